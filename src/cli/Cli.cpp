@@ -1,0 +1,57 @@
+#include "cli/Cli.h"
+
+#include <algorithm>
+#include <iostream>
+
+namespace orv::cli {
+
+Arguments::Arguments(std::vector<std::string> words, const std::vector<std::string>& valueOptions,
+                     const std::vector<std::string>& flagOptions) {
+    auto has = [](const std::vector<std::string>& list, const std::string& w) {
+        return std::find(list.begin(), list.end(), w) != list.end();
+    };
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        if (w.size() > 2 && w.rfind("--", 0) == 0) {
+            if (has(flagOptions, w)) {
+                flags_.push_back(w);
+            } else if (has(valueOptions, w)) {
+                if (i + 1 >= words.size()) {
+                    error_ = "option " + w + " needs a value";
+                    return;
+                }
+                options_.emplace_back(w, words[++i]);
+            } else {
+                error_ = "unknown option " + w;
+                return;
+            }
+        } else {
+            positional_.push_back(w);
+        }
+    }
+}
+
+bool Arguments::flag(const std::string& name) const {
+    return std::find(flags_.begin(), flags_.end(), name) != flags_.end();
+}
+
+std::optional<std::string> Arguments::option(const std::string& name) const {
+    std::optional<std::string> last;
+    for (const auto& [k, v] : options_)
+        if (k == name) last = v;
+    return last;
+}
+
+std::vector<std::string> Arguments::options(const std::string& name) const {
+    std::vector<std::string> all;
+    for (const auto& [k, v] : options_)
+        if (k == name) all.push_back(v);
+    return all;
+}
+
+int fail(int code, const std::string& message) {
+    std::cerr << "orvanta-cli: " << message << '\n';
+    return code;
+}
+
+} // namespace orv::cli

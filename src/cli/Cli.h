@@ -1,0 +1,40 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orv::cli {
+
+enum ExitCode : int { exitDone = 0, exitUsage = 1, exitUnusableInput = 2 };
+
+// The words after the command name: positional arguments and --options. An option listed as
+// taking a value consumes the next word.
+class Arguments {
+public:
+    Arguments(std::vector<std::string> words, const std::vector<std::string>& valueOptions,
+              const std::vector<std::string>& flagOptions);
+
+    bool valid() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+    const std::vector<std::string>& positional() const { return positional_; }
+    bool flag(const std::string& name) const;
+    std::optional<std::string> option(const std::string& name) const;
+    std::vector<std::string> options(const std::string& name) const;
+
+private:
+    std::vector<std::string> positional_;
+    std::vector<std::pair<std::string, std::string>> options_;
+    std::vector<std::string> flags_;
+    std::string error_;
+};
+
+// Prints one line to stderr and returns the code, so commands can `return fail(...)`.
+int fail(int code, const std::string& message);
+
+int runInfo(const std::vector<std::string>& words);
+int runConfig(const std::vector<std::string>& words, const std::filesystem::path& programDir);
+int runSimulate(const std::vector<std::string>& words);
+
+} // namespace orv::cli

@@ -1,0 +1,36 @@
+#include <iostream>
+
+#include "base/FileIo.h"
+#include "cli/Cli.h"
+#include "cli/Json.h"
+#include "config/ConfigFile.h"
+
+namespace orv::cli {
+
+int runConfig(const std::vector<std::string>& words, const std::filesystem::path& programDir) {
+    Arguments args(words, {}, {"--json"});
+    if (!args.valid()) return fail(exitUsage, args.error());
+    if (!args.positional().empty()) return fail(exitUsage, "usage: orvanta-cli config [--json]");
+
+    auto folder = configFolder(programDir);
+    if (!folder) return fail(exitUnusableInput, folder.message());
+    ConfigFile config(configPath(*folder));
+    if (auto s = config.loadOrCreateConfig(); !s) return fail(exitUnusableInput, s.message());
+
+    if (args.flag("--json")) {
+        JsonWriter j;
+        j.beginObject();
+        j.key("path").value(pathText(config.path()));
+        j.key("lines").beginArray();
+        for (const auto& line : config.lines()) j.value(line);
+        j.endArray();
+        j.endObject();
+        std::cout << j.text() << '\n';
+        return exitDone;
+    }
+    std::cout << pathText(config.path()) << '\n';
+    for (const auto& line : config.lines()) std::cout << line << '\n';
+    return exitDone;
+}
+
+} // namespace orv::cli

@@ -1,0 +1,35 @@
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "base/FileIo.h"
+#include "cli/Cli.h"
+
+namespace {
+
+constexpr const char* usage =
+    "usage: orvanta-cli COMMAND [options]\n"
+    "\n"
+    "commands:\n"
+    "  info VIDEO [--json]          what the video's header and first and last frames hold\n"
+    "  config [--json]              the configuration file's path and lines (created if missing)\n"
+    "  simulate OUT.ser [options]   write a synthetic star-field recording (see simulate --help)\n"
+    "\n"
+    "exit status: 0 done, 1 usage error, 2 the input could not be used\n";
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> words(argv + 1, argv + argc);
+    if (words.empty() || words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
+        (words.empty() ? std::cerr : std::cout) << usage;
+        return words.empty() ? orv::cli::exitUsage : orv::cli::exitDone;
+    }
+    std::string command = words[0];
+    words.erase(words.begin());
+    if (command == "info") return orv::cli::runInfo(words);
+    if (command == "config") return orv::cli::runConfig(words, orv::programFolder(argv[0]));
+    if (command == "simulate") return orv::cli::runSimulate(words);
+    std::cerr << "orvanta-cli: unknown command " << command << "\n\n" << usage;
+    return orv::cli::exitUsage;
+}

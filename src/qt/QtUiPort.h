@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ui/UiPort.h"
+
+class QWidget;
+
+namespace orv::qt {
+
+// UiPort answered by real dialogs, the system clipboard and Qt's event loop.
+class QtUiPort : public ui::UiPort {
+public:
+    void setParentWidget(QWidget* parent) { parent_ = parent; }
+
+    ui::MessageAnswer showMessage(ui::MessageKind kind, const std::string& text,
+                                  ui::MessageButtons buttons) override;
+    std::optional<std::filesystem::path> chooseOpenFile(const ui::FileDialogRequest& request) override;
+    std::optional<std::filesystem::path> chooseSaveFile(const ui::FileDialogRequest& request) override;
+    std::optional<std::filesystem::path> chooseFolder(const std::filesystem::path& initialFolder) override;
+    void setClipboardText(const std::string& text) override;
+    std::string clipboardText() override;
+    void processEvents() override;
+    void sleepMs(int milliseconds) override;
+
+private:
+    QWidget* parent_ = nullptr;
+};
+
+} // namespace orv::qt

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "state/FixedTables.h"
+#include "state/FrameRecord.h"
+#include "state/MeasureObject.h"
+#include "state/RunState.h"
+#include "video/FrameSource.h"
+
+namespace orv {
+
+// The one state of a measurement, owned by the main window for the whole run of the program.
+class MeasurementState {
+public:
+    MeasurementState();
+
+    // The opened video and one record per frame.
+    FrameSource source;
+    std::vector<FrameRecord> frames;
+
+    // Fixed tables, computed once.
+    DistanceTable distances;
+    PsfTemplateSet psfTemplates;
+
+    // Run state.
+    bool videoLoaded = false;
+    MeasureMode measureMode = MeasureMode::Idle;
+    std::int32_t stopRequest = 1;
+    RunRange runRange;
+    GraphRange graphRange;
+    TimeState timeState = TimeState::StampsOnly;
+    GraphContent graphContent = GraphContent::LightCurve;
+    std::int32_t ledGraphState = 0;
+    bool initialisePositions = false;
+    bool noStarYet = true;
+    double psfWidth = 3.0;
+    double referencePsfWidth = 3.0;
+    double lastPsfWidth = 1.5;
+    bool widthSearchOn = true;
+    std::array<bool, objectCount + 1> firstMeasurement{}; // index 1..10
+    std::int32_t peakSearchRadius = 0;
+    LedArea ledArea;
+    StepFlags stepFlags;
+
+    // Objects 1..10.
+    MeasureObject& object(int k) { return objects_[static_cast<std::size_t>(k - 1)]; }
+    const MeasureObject& object(int k) const { return objects_[static_cast<std::size_t>(k - 1)]; }
+
+    // The lowest-numbered selected object, or 0 when none is.
+    int currentObject() const;
+    void selectObject(int k);
+    bool isDefined(int k) const { return object(k).defined; }
+    // Ignored for k outside 1..10.
+    void setDefined(bool flag, int k);
+    // Leading defined objects counted from 1 among objects 1..9, at least 1.
+    int definedObjectCount() const;
+    // Every object back to its defaults, masks cleared.
+    void resetObjects();
+
+    FrameRecord& frameRecord(int i) { return frames[static_cast<std::size_t>(i)]; }
+    const FrameRecord& frameRecord(int i) const { return frames[static_cast<std::size_t>(i)]; }
+    // Zero-filled records for frameCount frames, frameIndex set.
+    void allocateFrames(std::int32_t frameCount);
+    // Forgets what the last run measured on frame i; times and LED flags stay.
+    void clearFrameResults(int i);
+
+private:
+    std::array<MeasureObject, objectCount> objects_{};
+};
+
+} // namespace orv

@@ -1,0 +1,148 @@
+#include "video/FrameSource.h"
+
+#include <array>
+#include <limits>
+
+#include "base/ByteOrder.h"
+#include "base/FileIo.h"
+
+namespace orv {
+
+namespace {
+
+std::string storedText(const std::uint8_t* p, std::size_t n) {
+    return std::string(reinterpret_cast<const char*>(p), n);
+}
+
+void putText(std::uint8_t* p, std::size_t n, const std::string& text) {
+    for (std::size_t i = 0; i < n; ++i) p[i] = i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0;
+}
+
+Error badSer(const std::filesystem::path& path, const std::string& what) {
+    return makeError(ErrorKind::BadFormat, "\"" + pathText(path) + "\" is not a usable SER video: " + what);
+}
+
+} // namespace
+
+SerHeader decodeSerHeader(const std::uint8_t* b) {
+    SerHeader h;
+    h.fileId = storedText(b, 14);
+    h.cameraSeriesId = loadLeI32(b + 14);
+    h.colorId = loadLeI32(b + 18);
+    h.littleEndian = loadLeI32(b + 22);
+    h.imageWidth = loadLeI32(b + 26);
+    h.imageHeight = loadLeI32(b + 30);
+    h.pixelDepthPerPlane = loadLeI32(b + 34);
+    h.frameCount = loadLeI32(b + 38);
+    h.observer = storedText(b + 42, 40);
+    h.instrument = storedText(b + 82, 40);
+    h.telescope = storedText(b + 122, 40);
+    h.startTimeLocal = loadLeI64(b + 162);
+    h.startTimeUtc = loadLeI64(b + 170);
+    return h;
+}
+
+void encodeSerHeader(const SerHeader& h, std::uint8_t* b) {
+    putText(b, 14, h.fileId);
+    storeLeI32(b + 14, h.cameraSeriesId);
+    storeLeI32(b + 18, h.colorId);
+    storeLeI32(b + 22, h.littleEndian);
+    storeLeI32(b + 26, h.imageWidth);
+    storeLeI32(b + 30, h.imageHeight);
+    storeLeI32(b + 34, h.pixelDepthPerPlane);
+    storeLeI32(b + 38, h.frameCount);
+    putText(b + 42, 40, h.observer);
+    putText(b + 82, 40, h.instrument);
+    putText(b + 122, 40, h.telescope);
+    storeLeI64(b + 162, h.startTimeLocal);
+    storeLeI64(b + 170, h.startTimeUtc);
+}
+
+Result<FrameSource> FrameSource::openSer(const std::filesystem::path& path) {
+    auto size = fileSize(path);
+    if (!size) return size.error();
+    if (*size < serHeaderBytes)
+        return badSer(path, "the file has " + std::to_string(*size) + " bytes, fewer than the " +
+                                std::to_string(serHeaderBytes) + " of a header");
+
+    std::array<std::uint8_t, serHeaderBytes> bytes{};
+    auto got = readFileAt(path, 0, bytes);
+    if (!got) return got.error();
+    if (*got < serHeaderBytes) return badSer(path, "the header could not be read completely");
+    SerHeader header = decodeSerHeader(bytes.data());
+
+    if (header.imageWidth <= 0 || header.imageHeight <= 0)
+        return badSer(path, "the header gives an image of " + std::to_string(header.imageWidth) + " x " +
+                                std::to_string(header.imageHeight) + " pixels");
+    if (header.pixelDepthPerPlane != 8 && header.pixelDepthPerPlane != 16)
+        return makeError(ErrorKind::Unsupported, "\"" + pathText(path) + "\" has " +
+                                                     std::to_string(header.pixelDepthPerPlane) +
+                                                     " bits per sample; only 8 and 16 bits can be read");
+    const std::int64_t bytesPerSample = header.pixelDepthPerPlane == 16 ? 2 : 1;
+    const std::int64_t frameBytes = std::int64_t(header.imageWidth) * header.imageHeight * bytesPerSample;
+    if (frameBytes > std::numeric_limits<std::int32_t>::max())
+        return badSer(path, "a frame of " + std::to_string(header.imageWidth) + " x " +
+                                std::to_string(header.imageHeight) +
+                                " samples exceeds the largest frame size");
+    if (header.frameCount <= 0)
+        return badSer(path, "the header gives " + std::to_string(header.frameCount) + " frames");
+
+    // Frames at least partly present in the file. One more frame than that is accepted (a
+    // recording cut short while its last frame was written); a count far beyond it is a damaged
+    // header and would make every later per-frame allocation absurd.
+    const std::uint64_t dataBytes = *size - serHeaderBytes;
+    const std::uint64_t present = (dataBytes + std::uint64_t(frameBytes) - 1) / std::uint64_t(frameBytes);
+    if (std::uint64_t(header.frameCount) > present + 1)
+        return badSer(path, "the header gives " + std::to_string(header.frameCount) +
+                                " frames but the file holds " + std::to_string(present));
+
+    FrameSource source;
+    source.videoKind = VideoKind::SER;
+    source.videoPath = path;
+    source.videoFolder = path.parent_path();
+    source.width = header.imageWidth;
+    source.height = header.imageHeight;
+    source.bitDepth = header.pixelDepthPerPlane;
+    source.frameCount = header.frameCount;
+    source.frameBytes = static_cast<std::int32_t>(frameBytes);
+    source.serHeader = std::move(header);
+    return source;
+}
+
+Status FrameSource::loadFramePixels(std::int32_t n) {
+    if (n < 0 || n >= frameCount)
+        return makeError(ErrorKind::BadFormat, "Frame " + std::to_string(n) + " is outside the video");
+    // resize() keeps the existing bytes, so a short read leaves the previous frame's tail in place.
+    pixelBuffer.resize(static_cast<std::size_t>(frameBytes));
+    auto got = readFileAt(videoPath, frameOffset(n), pixelBuffer);
+    if (!got) return got.error();
+    return {};
+}
+
+TickTime FrameSource::stampOfLoadedFrame() const {
+    std::array<std::uint8_t, 8> b{};
+    for (std::size_t i = 0; i < b.size() && i < pixelBuffer.size(); ++i) b[i] = pixelBuffer[i];
+    return loadLeI64(b.data());
+}
+
+Result<TickTime> FrameSource::readFrameStamp(std::int32_t n) {
+    if (auto s = loadFramePixels(n); !s) return s.error();
+    return stampOfLoadedFrame();
+}
+
+Result<TickTime> FrameSource::readStampOnly(std::int32_t n) const {
+    if (n < 0 || n >= frameCount)
+        return makeError(ErrorKind::BadFormat, "Frame " + std::to_string(n) + " is outside the video");
+    std::array<std::uint8_t, 8> b{};
+    const std::size_t want = frameBytes < 8 ? static_cast<std::size_t>(frameBytes) : b.size();
+    auto got = readFileAt(videoPath, frameOffset(n), std::span(b.data(), want));
+    if (!got) return got.error();
+    // A stamp cut off by the end of the file is not the same value a full-frame load gives (that
+    // keeps the previous frame's bytes), so the caller must fall back to readFrameStamp.
+    if (*got < want)
+        return makeError(ErrorKind::BadFormat,
+                         "The stamp of frame " + std::to_string(n) + " lies past the end of the file");
+    return loadLeI64(b.data());
+}
+
+} // namespace orv
