@@ -59,23 +59,22 @@ void BM_SerLoadFrame16bit(benchmark::State& state) {
     loadFrames(state, 16);
 }
 
-void BM_SerReadStampOnly(benchmark::State& state) {
+void BM_SerReadAllStamps(benchmark::State& state) {
     auto opened = orv::FrameSource::openSer(benchVideo(8));
     if (!opened) {
         state.SkipWithError(opened.message().c_str());
         return;
     }
-    std::int32_t n = 0;
     for (auto _ : state) {
-        auto stamp = opened->readStampOnly(n);
-        benchmark::DoNotOptimize(stamp);
-        n = (n + 1) % opened->frameCount;
+        auto stamps = opened->readAllStamps();
+        benchmark::DoNotOptimize(stamps);
     }
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(double(state.iterations()) * opened->frameCount, benchmark::Counter::kIsRate);
 }
 
 } // namespace
 
 BENCHMARK(BM_SerLoadFrame8bit);
 BENCHMARK(BM_SerLoadFrame16bit);
-BENCHMARK(BM_SerReadStampOnly);
+BENCHMARK(BM_SerReadAllStamps);

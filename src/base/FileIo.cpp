@@ -40,41 +40,60 @@ std::string temporaryNameFor(const fs::path& path) {
 
 } // namespace
 
+FileReader::FileReader(fs::path path) : path_(std::move(path)) {}
+
 #ifdef ORV_POSIX_IO
 
-Result<std::size_t> readFileAt(const fs::path& path, std::uint64_t offset, std::span<std::uint8_t> buffer) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return openError(path, errno);
+FileReader::~FileReader() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+Status FileReader::open() {
+    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) return openError(path_, errno);
+    return {};
+}
+
+Result<std::size_t> FileReader::readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) {
     std::size_t total = 0;
     while (total < buffer.size()) {
         ssize_t n =
-            ::pread(fd, buffer.data() + total, buffer.size() - total, static_cast<off_t>(offset + total));
+            ::pread(fd_, buffer.data() + total, buffer.size() - total, static_cast<off_t>(offset + total));
         if (n < 0) {
             if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            return makeError(ErrorKind::FileOpen, "Cannot read \"" + pathText(path) +
-                                                      "\": " + std::generic_category().message(err));
+            return makeError(ErrorKind::FileOpen, "Cannot read \"" + pathText(path_) +
+                                                      "\": " + std::generic_category().message(errno));
         }
         if (n == 0) break;
         total += static_cast<std::size_t>(n);
     }
-    ::close(fd);
     return total;
 }
 
 #else
 
-Result<std::size_t> readFileAt(const fs::path& path, std::uint64_t offset, std::span<std::uint8_t> buffer) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return openError(path, ENOENT);
-    in.seekg(static_cast<std::streamoff>(offset));
-    if (!in) return std::size_t{0};
-    in.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(buffer.size()));
-    return static_cast<std::size_t>(in.gcount());
+FileReader::~FileReader() {
+    if (file_) std::fclose(file_);
+}
+
+Status FileReader::open() {
+    file_ = std::fopen(pathText(path_).c_str(), "rb");
+    if (!file_) return openError(path_, errno);
+    return {};
+}
+
+Result<std::size_t> FileReader::readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) {
+    if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) return std::size_t{0};
+    return std::fread(buffer.data(), 1, buffer.size(), file_);
 }
 
 #endif
+
+Result<std::size_t> readFileAt(const fs::path& path, std::uint64_t offset, std::span<std::uint8_t> buffer) {
+    FileReader reader(path);
+    if (auto s = reader.open(); !s) return s.error();
+    return reader.readAt(offset, buffer);
+}
 
 Result<std::uint64_t> fileSize(const fs::path& path) {
     std::error_code ec;

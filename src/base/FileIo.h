@@ -18,6 +18,28 @@ namespace orv {
 Result<std::size_t> readFileAt(const std::filesystem::path& path, std::uint64_t offset,
                                std::span<std::uint8_t> buffer);
 
+// A file opened for positioned reads for the length of one operation (a sweep over all frames),
+// closed when the object goes away.
+class FileReader {
+public:
+    explicit FileReader(std::filesystem::path path);
+    ~FileReader();
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+
+    Status open();
+    // Up to buffer.size() bytes from `offset`; fewer when the file ends first.
+    Result<std::size_t> readAt(std::uint64_t offset, std::span<std::uint8_t> buffer);
+
+private:
+    std::filesystem::path path_;
+#if defined(__unix__) || defined(__APPLE__)
+    int fd_ = -1;
+#else
+    std::FILE* file_ = nullptr;
+#endif
+};
+
 // Size of a regular file in bytes.
 Result<std::uint64_t> fileSize(const std::filesystem::path& path);
 

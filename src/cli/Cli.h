@@ -33,8 +33,14 @@ private:
 // Prints one line to stderr and returns the code, so commands can `return fail(...)`.
 int fail(int code, const std::string& message);
 
-int runInfo(const std::vector<std::string>& words);
-int runConfig(const std::vector<std::string>& words, const std::filesystem::path& programDir);
+// What every command may need from the process.
+struct CliContext {
+    std::filesystem::path programDir;
+};
+
+int runInfo(const std::vector<std::string>& words, const CliContext& context);
+int runTiming(const std::vector<std::string>& words, const CliContext& context);
+int runConfig(const std::vector<std::string>& words, const CliContext& context);
 int runSimulate(const std::vector<std::string>& words);
 
 } // namespace orv::cli

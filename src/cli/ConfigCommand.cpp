@@ -7,12 +7,12 @@
 
 namespace orv::cli {
 
-int runConfig(const std::vector<std::string>& words, const std::filesystem::path& programDir) {
+int runConfig(const std::vector<std::string>& words, const CliContext& context) {
     Arguments args(words, {}, {"--json"});
     if (!args.valid()) return fail(exitUsage, args.error());
     if (!args.positional().empty()) return fail(exitUsage, "usage: orvanta-cli config [--json]");
 
-    auto folder = configFolder(programDir);
+    auto folder = configFolder(context.programDir);
     if (!folder) return fail(exitUnusableInput, folder.message());
     ConfigFile config(configPath(*folder));
     if (auto s = config.loadOrCreateConfig(); !s) return fail(exitUnusableInput, s.message());

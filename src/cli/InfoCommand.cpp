@@ -4,35 +4,52 @@
 #include "base/Numeric.h"
 #include "cli/Cli.h"
 #include "cli/Json.h"
-#include "video/FrameSource.h"
+#include "cli/VideoSession.h"
+#include "video/FileInfoText.h"
 
 namespace orv::cli {
 
 namespace {
 
-void writeStamp(JsonWriter& j, TickTime t) {
-    CalendarTime c = ticksToParts(t);
+void writeCameraSettingsJson(JsonWriter& j, const CameraSettings& c) {
     j.beginObject();
-    j.key("ticks").value(static_cast<std::int64_t>(t));
-    j.key("year").value(c.year);
-    j.key("month").value(c.month);
-    j.key("day").value(c.day);
-    j.key("hour").value(c.hour);
-    j.key("minute").value(c.minute);
-    j.key("seconds").value(c.seconds());
+    j.key("cameraModel").value(c.cameraModel);
+    j.key("pan").value(c.pan);
+    j.key("tilt").value(c.tilt);
+    j.key("outputFormat").value(c.outputFormat);
+    j.key("binning").value(static_cast<std::int32_t>(c.binning));
+    j.key("captureArea").value(c.captureArea);
+    j.key("colourSpace").value(c.colourSpace);
+    j.key("temperature").value(c.temperature);
+    j.key("highSpeedMode").value(c.highSpeedMode);
+    j.key("turboUsb").value(c.turboUsb);
+    j.key("flipApplied").value(c.flipApplied);
+    j.key("frameRateLimit").value(c.frameRateLimit);
+    j.key("gain").value(c.gain);
+    j.key("exposureMs").value(c.exposureMs);
+    j.key("timestampFrames").value(c.timestampFrames);
+    j.key("brightness").value(c.brightness);
+    j.key("timestampText").value(c.timestampText);
+    j.key("captureVersion").beginArray();
+    for (std::int32_t v : c.captureVersion) j.value(v);
+    j.endArray();
+    j.key("startCapture");
+    writeDateTimeJson(j, c.startCapture);
+    j.key("midCapture");
+    writeDateTimeJson(j, c.midCapture);
+    j.key("endCapture");
+    writeDateTimeJson(j, c.endCapture);
+    j.key("captureDuration").value(c.captureDuration);
+    j.key("captureFrameCount").value(c.captureFrameCount);
+    j.key("actualFrameRate").value(c.actualFrameRate);
+    j.key("timeZoneHours").value(c.timeZoneHours);
     j.endObject();
 }
 
-std::string twoDigits(int v) {
-    return (v >= 0 && v < 10 ? "0" : "") + std::to_string(v);
-}
-
-std::string stampText(TickTime t) {
-    CalendarTime c = ticksToParts(t);
-    std::string seconds = fixed(c.seconds(), 7);
-    if (c.ticksInMinute >= 0 && c.ticksInMinute < 10 * ticksPerSecond) seconds = "0" + seconds;
-    return std::to_string(c.year) + "-" + twoDigits(c.month) + "-" + twoDigits(c.day) + " " +
-           twoDigits(c.hour) + ":" + twoDigits(c.minute) + ":" + seconds;
+void writeLines(JsonWriter& j, const std::vector<std::string>& lines) {
+    j.beginArray();
+    for (const auto& line : lines) j.value(line);
+    j.endArray();
 }
 
 // Stored text bytes for a person: up to the first zero byte, trailing spaces dropped.
@@ -44,15 +61,17 @@ std::string shownText(const std::string& stored) {
 
 } // namespace
 
-int runInfo(const std::vector<std::string>& words) {
-    Arguments args(words, {}, {"--json"});
+int runInfo(const std::vector<std::string>& words, const CliContext& context) {
+    Arguments args(words, {"--settings"}, {"--json"});
     if (!args.valid()) return fail(exitUsage, args.error());
-    if (args.positional().size() != 1) return fail(exitUsage, "usage: orvanta-cli info VIDEO [--json]");
-    const std::filesystem::path path = args.positional()[0];
+    if (args.positional().size() != 1)
+        return fail(exitUsage, "usage: orvanta-cli info VIDEO [--settings FILE] [--json]");
 
-    auto opened = FrameSource::openSer(path);
-    if (!opened) return fail(exitUnusableInput, opened.message());
-    FrameSource& source = *opened;
+    auto opened = openVideoSession(args.positional()[0], args.option("--settings"), context);
+    if (auto* code = std::get_if<int>(&opened)) return *code;
+    VideoSession& session = *std::get<std::unique_ptr<VideoSession>>(opened);
+    MeasurementState& state = session.form->state();
+    FrameSource& source = state.source;
 
     auto first = source.readFrameStamp(0);
     if (!first) return fail(exitUnusableInput, first.message());
@@ -60,6 +79,7 @@ int runInfo(const std::vector<std::string>& words) {
     if (!last) return fail(exitUnusableInput, last.message());
 
     const SerHeader& h = source.serHeader;
+    const CameraSettings& camera = state.cameraSettings;
     if (args.flag("--json")) {
         JsonWriter j;
         j.beginObject();
@@ -86,32 +106,45 @@ int runInfo(const std::vector<std::string>& words) {
         j.key("startTimeUtc").value(static_cast<std::int64_t>(h.startTimeUtc));
         j.endObject();
         j.key("firstStamp");
-        writeStamp(j, *first);
+        writeStampJson(j, *first);
         j.key("lastStamp");
-        writeStamp(j, *last);
+        writeStampJson(j, *last);
+        j.key("cameraSettings");
+        writeCameraSettingsJson(j, camera);
+        j.key("stampsMarkEnd").value(camera.stampsMarkEnd);
+        j.key("openIntervalMs").value(state.openIntervalMs);
+        j.key("openFrameRate").value(state.openFrameRate);
+        j.key("fileInfo").beginObject();
+        j.key("left");
+        writeLines(j, fileInfoLeft(source));
+        j.key("right");
+        writeLines(j, fileInfoRight(camera));
+        j.endObject();
+        j.key("messages");
+        writeMessagesJson(j, session.port);
         j.endObject();
         std::cout << j.text() << '\n';
         return exitDone;
     }
 
+    for (const auto& shown : session.port.messages) std::cout << "message: " << shown.text << '\n';
     std::cout << "SER video " << pathText(source.videoPath) << '\n'
               << "  frames        " << source.frameCount << " of " << source.width << " x " << source.height
               << ", " << source.bitDepth << " bits (" << source.frameBytes << " bytes each)\n"
               << "  colour id     " << h.colorId << (h.colorId == 0 ? " (monochrome)" : " (not decoded)")
               << '\n'
-              << "  camera        " << shownText(h.instrument) << '\n'
+              << "  camera        "
+              << (camera.cameraModel.empty() ? shownText(h.instrument) : camera.cameraModel) << '\n'
               << "  observer      " << shownText(h.observer) << '\n'
               << "  telescope     " << shownText(h.telescope) << '\n'
               << "  start (local) " << stampText(h.startTimeLocal) << '\n'
               << "  start (UTC)   " << stampText(h.startTimeUtc) << '\n'
               << "  first stamp   " << stampText(*first) << '\n'
-              << "  last stamp    " << stampText(*last) << '\n';
-    if (source.frameCount > 1) {
-        double ms = double(*last - *first) / double(ticksPerMillisecond) / double(source.frameCount - 1);
-        std::cout << "  mean interval " << fixed(ms, 3) << " ms";
-        if (ms > 0) std::cout << " (" << fixed(1000.0 / ms, 3) << " frames per second)";
-        std::cout << '\n';
-    }
+              << "  last stamp    " << stampText(*last) << '\n'
+              << "  stamps mark   " << (camera.stampsMarkEnd ? "the end" : "the start")
+              << " of each exposure\n"
+              << "  interval      " << fixed(state.openIntervalMs, 4) << " ms ("
+              << fixed(state.openFrameRate, 3) << " frames per second)\n";
     return exitDone;
 }
 

@@ -11,7 +11,10 @@ constexpr const char* usage =
     "usage: orvanta-cli COMMAND [options]\n"
     "\n"
     "commands:\n"
-    "  info VIDEO [--json]          what the video's header and first and last frames hold\n"
+    "  info VIDEO [--settings FILE] [--json]\n"
+    "                               what the video's header, capture settings and stamps hold\n"
+    "  timing VIDEO [--settings FILE] [--json]\n"
+    "                               frame stamps checked for drops and fitted to a straight line\n"
     "  config [--json]              the configuration file's path and lines (created if missing)\n"
     "  simulate OUT.ser [options]   write a synthetic star-field recording (see simulate --help)\n"
     "\n"
@@ -27,8 +30,10 @@ int main(int argc, char** argv) {
     }
     std::string command = words[0];
     words.erase(words.begin());
-    if (command == "info") return orv::cli::runInfo(words);
-    if (command == "config") return orv::cli::runConfig(words, orv::programFolder(argv[0]));
+    const orv::cli::CliContext context{orv::programFolder(argv[0])};
+    if (command == "info") return orv::cli::runInfo(words, context);
+    if (command == "timing") return orv::cli::runTiming(words, context);
+    if (command == "config") return orv::cli::runConfig(words, context);
     if (command == "simulate") return orv::cli::runSimulate(words);
     std::cerr << "orvanta-cli: unknown command " << command << "\n\n" << usage;
     return orv::cli::exitUsage;

@@ -4,13 +4,18 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/LargeBlockAllocator.h"
 #include "state/FixedTables.h"
 #include "state/FrameRecord.h"
 #include "state/MeasureObject.h"
 #include "state/RunState.h"
+#include "video/CameraSettings.h"
 #include "video/FrameSource.h"
 
 namespace orv {
+
+// One record per frame of the open video.
+using FrameArray = std::vector<FrameRecord, LargeBlockAllocator<FrameRecord>>;
 
 // The one state of a measurement, owned by the main window for the whole run of the program.
 class MeasurementState {
@@ -19,7 +24,17 @@ public:
 
     // The opened video and one record per frame.
     FrameSource source;
-    std::vector<FrameRecord> frames;
+    FrameArray frames;
+
+    // What the capture program's settings file said, and a settings file named on the command
+    // line that replaces the one beside the next video opened.
+    CameraSettings cameraSettings;
+    std::filesystem::path settingsPathOverride;
+
+    // Frame interval from the first and last stamps at opening, and from the stamp regression.
+    double openIntervalMs = 0;
+    double openFrameRate = 0;
+    double fittedIntervalMs = 0;
 
     // Fixed tables, computed once.
     DistanceTable distances;

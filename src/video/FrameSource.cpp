@@ -1,5 +1,6 @@
 #include "video/FrameSource.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -130,19 +131,20 @@ Result<TickTime> FrameSource::readFrameStamp(std::int32_t n) {
     return stampOfLoadedFrame();
 }
 
-Result<TickTime> FrameSource::readStampOnly(std::int32_t n) const {
-    if (n < 0 || n >= frameCount)
-        return makeError(ErrorKind::BadFormat, "Frame " + std::to_string(n) + " is outside the video");
-    std::array<std::uint8_t, 8> b{};
-    const std::size_t want = frameBytes < 8 ? static_cast<std::size_t>(frameBytes) : b.size();
-    auto got = readFileAt(videoPath, frameOffset(n), std::span(b.data(), want));
-    if (!got) return got.error();
-    // A stamp cut off by the end of the file is not the same value a full-frame load gives (that
-    // keeps the previous frame's bytes), so the caller must fall back to readFrameStamp.
-    if (*got < want)
-        return makeError(ErrorKind::BadFormat,
-                         "The stamp of frame " + std::to_string(n) + " lies past the end of the file");
-    return loadLeI64(b.data());
+Result<std::vector<TickTime>> FrameSource::readAllStamps() const {
+    FileReader reader(videoPath);
+    if (auto s = reader.open(); !s) return s.error();
+    // The first eight bytes as a full load would leave them: a short read keeps what was there.
+    std::array<std::uint8_t, 8> carry{};
+    for (std::size_t i = 0; i < carry.size() && i < pixelBuffer.size(); ++i) carry[i] = pixelBuffer[i];
+    const std::size_t want = std::min<std::size_t>(carry.size(), static_cast<std::size_t>(frameBytes));
+    std::vector<TickTime> stamps(static_cast<std::size_t>(frameCount));
+    for (std::int32_t n = 0; n < frameCount; ++n) {
+        auto got = reader.readAt(frameOffset(n), std::span(carry.data(), want));
+        if (!got) return got.error();
+        stamps[static_cast<std::size_t>(n)] = loadLeI64(carry.data());
+    }
+    return stamps;
 }
 
 } // namespace orv

@@ -73,9 +73,11 @@ public:
     // Loads frame n and returns the TickTime held in its first eight bytes.
     Result<TickTime> readFrameStamp(std::int32_t n);
 
-    // The stamp of frame n read on its own, without loading the frame; pixelBuffer is untouched.
-    // Gives the same value as readFrameStamp for a complete frame.
-    Result<TickTime> readStampOnly(std::int32_t n) const;
+    // The stamps of all frames, reading only their first eight bytes in one pass over the file.
+    // The values are those that readFrameStamp(0), readFrameStamp(1), ... would give in turn,
+    // starting from the frame loaded now: bytes missing at the end of the file keep the bytes the
+    // previous frame left. pixelBuffer is not touched.
+    Result<std::vector<TickTime>> readAllStamps() const;
 
     // Byte offset of frame n in the file.
     std::uint64_t frameOffset(std::int32_t n) const {

@@ -189,3 +189,90 @@ TEST(CliConfigTest, CreatesTheDefaultFileBesideTheProgramOnce) {
 
 } // namespace
 } // namespace orv
+
+namespace orv {
+namespace {
+
+std::vector<std::int64_t> stampsEvery(int count, std::int64_t interval) {
+    std::vector<std::int64_t> s;
+    for (int i = 0; i < count; ++i) s.push_back(638452388962500000 + i * interval);
+    return s;
+}
+
+TEST(CliInfoTest, CameraSettingsFileInfoAndMessagesWithAndWithoutASettingsFile) {
+    TempDir dir;
+    test::writeStampedSer(dir / "v.ser", 32, 16, 8, stampsEvery(11, 400'000));
+    test::writeBytes(dir / "other.txt",
+                     "[ASI290MM]\r\nGain=250\r\nExposure=33.333ms\r\n"
+                     "SharpCapVersion=4.0.9000.0\r\nStartCapture=2024-03-05T01:02:03.5\r\n");
+
+    CliRun without = run(cliPath(), {"info", (dir / "v.ser").string(), "--json"}, dir.path());
+    ASSERT_EQ(without.status, 0) << without.err;
+    QJsonObject o = parse(without.out);
+    EXPECT_EQ(o["messages"].toArray(), QJsonArray{"Camera setting file is not found"});
+    EXPECT_FALSE(o["stampsMarkEnd"].toBool());
+    EXPECT_DOUBLE_EQ(o["openIntervalMs"].toDouble(), 40.0);
+    EXPECT_DOUBLE_EQ(o["openFrameRate"].toDouble(), 25.0);
+    EXPECT_EQ(o["fileInfo"].toObject()["left"].toArray().size(), 13);
+    EXPECT_EQ(o["fileInfo"].toObject()["right"].toArray().size(), 26);
+    EXPECT_EQ(o["cameraSettings"].toObject()["captureVersion"].toArray(), (QJsonArray{0, 0, 0, 0}));
+
+    CliRun with = run(
+        cliPath(), {"info", (dir / "v.ser").string(), "--settings", (dir / "other.txt").string(), "--json"},
+        dir.path());
+    ASSERT_EQ(with.status, 0) << with.err;
+    o = parse(with.out);
+    EXPECT_TRUE(o["messages"].toArray().isEmpty());
+    EXPECT_TRUE(o["stampsMarkEnd"].toBool());
+    QJsonObject camera = o["cameraSettings"].toObject();
+    EXPECT_EQ(camera["cameraModel"].toString(), "ASI290MM");
+    EXPECT_EQ(camera["gain"].toInt(), 250);
+    EXPECT_DOUBLE_EQ(camera["exposureMs"].toDouble(), 33.333);
+    EXPECT_EQ(camera["captureVersion"].toArray(), (QJsonArray{4, 0, 9000, 0}));
+    QJsonObject start = camera["startCapture"].toObject();
+    EXPECT_EQ(start["hour"].toInt(), 1);
+    EXPECT_DOUBLE_EQ(start["seconds"].toDouble(), 3.5);
+    QJsonArray right = o["fileInfo"].toObject()["right"].toArray();
+    EXPECT_EQ(right[0].toString(), "ASI290MM");
+    EXPECT_EQ(right[18].toString(), "This version stamps exposure END time to flame image.");
+    EXPECT_EQ(right[19].toString(), "Start Time= 2024.3.5.1:2:3.5000000");
+}
+
+TEST(CliTimingTest, ReportsEveryFrameTheDropsAndTheFittedLine) {
+    TempDir dir;
+    auto stamps = stampsEvery(203, 400'000);
+    stamps.erase(stamps.begin() + 100, stamps.begin() + 103);
+    test::writeStampedSer(dir / "v.ser", 32, 16, 8, stamps);
+    test::writeBytes(dir / "v.CameraSettings.txt", "[Cam]\n");
+
+    CliRun r = run(cliPath(), {"timing", (dir / "v.ser").string(), "--json"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    QJsonObject o = parse(r.out);
+    QJsonArray frames = o["frames"].toArray();
+    ASSERT_EQ(frames.size(), 200);
+    QJsonObject dropped = frames[100].toObject();
+    EXPECT_EQ(dropped["dropFlag"].toInt(), 1);
+    EXPECT_EQ(dropped["sequenceNumber"].toInt(), -1);
+    EXPECT_EQ(dropped["sequenceTime"].toInt(), 0);
+    EXPECT_EQ(dropped["stampInterval"].toInt(), 1'600'000);
+    EXPECT_EQ(frames[101].toObject()["sequenceNumber"].toInt(), 104);
+    // Tick counts exactly, and frame 150 (taken in slot 153) on the fitted line.
+    EXPECT_NE(r.out.find("{\"frameIndex\":150,\"stampTime\":638452389023700000,\"stampInterval\":400000,"
+                         "\"dropFlag\":0,\"sequenceNumber\":153,\"sequenceTime\":638452389023700000}"),
+              std::string::npos);
+    EXPECT_DOUBLE_EQ(o["fittedIntervalMs"].toDouble(), 40.0);
+    EXPECT_EQ(o["memo"].toArray(), QJsonArray{"At No.100 Frame drop is found!"});
+    QJsonObject ranges = o["fitRanges"].toObject();
+    EXPECT_EQ(ranges["UpDown16"].toObject()["min"].toInt(), -100);
+    EXPECT_EQ(ranges["UpDown16"].toObject()["position"].toInt(), -20);
+    EXPECT_EQ(ranges["UpDown17"].toObject()["max"].toInt(), 100);
+    EXPECT_EQ(ranges["UpDown17"].toObject()["position"].toInt(), 20);
+
+    CliRun human = run(cliPath(), {"timing", (dir / "v.ser").string()}, dir.path());
+    ASSERT_EQ(human.status, 0) << human.err;
+    EXPECT_NE(human.out.find("1 frame flagged: 100"), std::string::npos) << human.out;
+    EXPECT_NE(human.out.find("40.0000 ms fitted"), std::string::npos) << human.out;
+}
+
+} // namespace
+} // namespace orv

@@ -5,6 +5,8 @@
 #include <random>
 #include <stdexcept>
 
+#include "video/SerWriter.h"
+
 namespace orv::test {
 
 namespace fs = std::filesystem;
@@ -24,6 +26,25 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ec;
     fs::remove_all(path_, ec);
+}
+
+void writeStampedSer(const fs::path& path, int width, int height, int depth,
+                     const std::vector<std::int64_t>& stamps) {
+    SerHeader h;
+    h.fileId = "LUCAM-RECORDER";
+    h.imageWidth = width;
+    h.imageHeight = height;
+    h.pixelDepthPerPlane = depth;
+    h.frameCount = static_cast<std::int32_t>(stamps.size());
+    h.instrument = "Test camera";
+    SerWriter writer(path, h);
+    std::vector<std::uint8_t> frame(writer.frameBytes());
+    if (!writer.open()) throw std::runtime_error("cannot write " + path.string());
+    for (auto stamp : stamps) {
+        putFrameStamp(frame, stamp);
+        if (!writer.appendFrame(frame)) throw std::runtime_error("cannot write " + path.string());
+    }
+    if (!writer.finish()) throw std::runtime_error("cannot write " + path.string());
 }
 
 void writeBytes(const fs::path& path, std::string_view bytes) {

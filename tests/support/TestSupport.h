@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orv::test {
 
@@ -22,6 +23,10 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// A SER video of `stamps.size()` frames, each stamped with its entry, the other samples zero.
+void writeStampedSer(const std::filesystem::path& path, int width, int height, int depth,
+                     const std::vector<std::int64_t>& stamps);
 
 void writeBytes(const std::filesystem::path& path, std::string_view bytes);
 std::string readBytes(const std::filesystem::path& path);

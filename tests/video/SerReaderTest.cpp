@@ -104,9 +104,10 @@ TEST(SerReaderTest, HeaderFieldsAndEmbeddedStampAreReadAsStored) {
     ASSERT_TRUE(stamp);
     EXPECT_EQ(*stamp, 638452388962500000);
     EXPECT_EQ(source->pixelBuffer[7], 0x08); // the buffer holds frame 1 afterwards
-    auto alone = source->readStampOnly(1);
-    ASSERT_TRUE(alone);
-    EXPECT_EQ(*alone, *stamp);
+    auto all = source->readAllStamps();
+    ASSERT_TRUE(all);
+    ASSERT_EQ(all->size(), 2u);
+    EXPECT_EQ((*all)[1], *stamp);
 }
 
 TEST(SerReaderTest, FramesCutOffByTheEndOfTheFileKeepThePreviousBytes) {
@@ -126,8 +127,17 @@ TEST(SerReaderTest, FramesCutOffByTheEndOfTheFileKeepThePreviousBytes) {
     EXPECT_EQ(source->sampleAt(0, 0), 0x33);
     EXPECT_EQ(source->sampleAt(7, 0), 0x22);
 
-    EXPECT_FALSE(source->readStampOnly(3)); // cannot stand in for a full load here
     EXPECT_FALSE(source->loadFramePixels(4));
+
+    // Reading only the stamps gives what loading every frame in turn gives, cut frames included.
+    for (int start : {0, 1, 3}) {
+        FrameSource fromFull = *source;
+        ASSERT_TRUE(fromFull.loadFramePixels(start));
+        FrameSource fromStamps = fromFull;
+        auto quick = fromStamps.readAllStamps();
+        ASSERT_TRUE(quick);
+        for (int n = 0; n < 4; ++n) EXPECT_EQ((*quick)[n], *fromFull.readFrameStamp(n)) << "frame " << n;
+    }
 }
 
 TEST(SerReaderTest, HostileHeadersAreRefusedWithAClearMessage) {
@@ -186,7 +196,7 @@ TEST(SerReaderTest, AFailedOpeningLeavesTheOpenVideoUsableAndHoldsNoHandles) {
     ASSERT_TRUE(current.loadFramePixels(2));
     EXPECT_EQ(current.videoPath, good);
     EXPECT_EQ(current.sampleAt(5, 1), patternByte(2, 21));
-    ASSERT_TRUE(current.readStampOnly(1));
+    ASSERT_TRUE(current.readAllStamps());
     EXPECT_EQ(fdCount(), before);
 }
 

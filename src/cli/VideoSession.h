@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "cli/Cli.h"
+#include "cli/Json.h"
+#include "ui/MainForm.h"
+#include "ui/UiPort.h"
+
+namespace orv::cli {
+
+// The main window driven by the tool: started with the video (and settings file) on its command
+// line, as a person would start the program, with every message it shows recorded.
+struct VideoSession {
+    ui::ScriptedUiPort port;
+    std::unique_ptr<ui::TForm1> form;
+    VideoOpening opening;
+};
+
+// Starts the window on `video`. On failure returns the exit code after printing why.
+std::variant<std::unique_ptr<VideoSession>, int> openVideoSession(const std::string& video,
+                                                                  const std::optional<std::string>& settings,
+                                                                  const CliContext& context);
+
+// {"ticks", "year", ..., "seconds"} of a tick time.
+void writeStampJson(JsonWriter& j, TickTime t);
+// {"year", ..., "seconds"} of date-time fields.
+void writeDateTimeJson(JsonWriter& j, const DateTimeFields& f);
+// The texts of every message shown, in order.
+void writeMessagesJson(JsonWriter& j, const ui::ScriptedUiPort& port);
+
+// "YYYY-MM-DD hh:mm:ss.sssssss" for people.
+std::string stampText(TickTime t);
+
+} // namespace orv::cli
