@@ -15,6 +15,8 @@ constexpr const char* usage =
     "                               what the video's header, capture settings and stamps hold\n"
     "  timing VIDEO [--settings FILE] [--json]\n"
     "                               frame stamps checked for drops and fitted to a straight line\n"
+    "  measure VIDEO --object X,Y ... [options]\n"
+    "                               measure stars frame by frame (see measure --help)\n"
     "  config [--json]              the configuration file's path and lines (created if missing)\n"
     "  simulate OUT.ser [options]   write a synthetic star-field recording (see simulate --help)\n"
     "\n"
@@ -33,6 +35,7 @@ int main(int argc, char** argv) {
     const orv::cli::CliContext context{orv::programFolder(argv[0])};
     if (command == "info") return orv::cli::runInfo(words, context);
     if (command == "timing") return orv::cli::runTiming(words, context);
+    if (command == "measure") return orv::cli::runMeasure(words, context);
     if (command == "config") return orv::cli::runConfig(words, context);
     if (command == "simulate") return orv::cli::runSimulate(words);
     std::cerr << "orvanta-cli: unknown command " << command << "\n\n" << usage;

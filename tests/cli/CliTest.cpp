@@ -276,3 +276,117 @@ TEST(CliTimingTest, ReportsEveryFrameTheDropsAndTheFittedLine) {
 
 } // namespace
 } // namespace orv
+
+#include "photometry/SyntheticFrames.h"
+
+namespace orv {
+namespace {
+
+// Frames of a slowly drifting field: the target (first star) fades out between frames 15 and 24
+// when `occult` is set; the base star keeps shining.
+std::vector<test::Samples> driftingField(int frames, bool occult) {
+    std::vector<test::Samples> out;
+    for (int n = 0; n < frames; ++n) {
+        const double drift = 0.25 * n;
+        const double targetPeak = occult && n >= 15 && n < 25 ? 0 : 120;
+        out.push_back(test::renderFrame(
+            160, 120, 8, 20,
+            {{60 + drift, 50 + drift / 2, targetPeak, 2.3}, {110 + drift, 80 + drift / 2, 180, 2.3}}));
+    }
+    return out;
+}
+
+QJsonObject objectOn(const QJsonObject& frame, int index) {
+    for (const auto& o : frame["objects"].toArray())
+        if (o.toObject()["index"].toInt() == index) return o.toObject();
+    return {};
+}
+
+TEST(CliMeasureTest, ObjectsFollowADriftingStarThroughTheRun) {
+    TempDir dir;
+    test::writeSerFrames(dir / "drift.ser", 160, 120, 8, driftingField(40, false));
+    CliRun r = run(cliPath(),
+                   {"measure", (dir / "drift.ser").string(), "--object", "61,49", "--object", "111,81",
+                    "--individual", "--from", "2", "--to", "39", "--json"},
+                   dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    QJsonObject o = parse(r.out);
+    EXPECT_EQ(o["runStart"].toInt(), 2);
+    EXPECT_EQ(o["runEnd"].toInt(), 39);
+    EXPECT_EQ(o["runCount"].toInt(), 38);
+    EXPECT_EQ(o["eventFrame"].toInt(), 20); // nearest(20.5)
+    QJsonArray objects = o["objects"].toArray();
+    ASSERT_EQ(objects.size(), 10);
+    EXPECT_TRUE(objects[1].toObject()["defined"].toBool());
+    EXPECT_FALSE(objects[2].toObject()["defined"].toBool());
+    EXPECT_EQ(objects[0].toObject()["offsetFromBaseX"].toInt(), -50);
+
+    QJsonArray frames = o["frames"].toArray();
+    ASSERT_EQ(frames.size(), 38);
+    EXPECT_EQ(frames[0].toObject()["measured"].toInt(), 0); // the run's first frame is not measured again
+    for (int i = 1; i < frames.size(); ++i) {
+        QJsonObject f = frames[i].toObject();
+        const int n = f["frameIndex"].toInt();
+        EXPECT_EQ(f["measured"].toInt(), 1);
+        const QJsonObject target = objectOn(f, 1);
+        EXPECT_NEAR(target["x"].toInt(), 60 + 0.25 * n, 1.0) << "frame " << n;
+        EXPECT_NEAR(target["y"].toInt(), 50 + 0.125 * n, 1.0) << "frame " << n;
+        EXPECT_GT(target["netSignal"].toDouble(), 500) << "frame " << n;
+        EXPECT_EQ(target["apertureRadius"].toInt(), 3);
+        EXPECT_TRUE(target.contains("psfAmplitude"));
+        EXPECT_TRUE(target.contains("innerRadiusShown"));
+    }
+}
+
+TEST(CliMeasureTest, DuringAnOccultationTheTargetKeepsItsOffsetFromTheBaseStar) {
+    TempDir dir;
+    test::writeSerFrames(dir / "occ.ser", 160, 120, 8, driftingField(40, true));
+    CliRun r = run(cliPath(),
+                   {"measure", (dir / "occ.ser").string(), "--object", "60,50", "--object", "110,80",
+                    "--tolerance", "2", "--json"},
+                   dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    QJsonArray frames = parse(r.out)["frames"].toArray();
+    ASSERT_EQ(frames.size(), 40);
+    for (int i = 1; i < frames.size(); ++i) {
+        const QJsonObject f = frames[i].toObject();
+        const QJsonObject target = objectOn(f, 1), base = objectOn(f, 2);
+        const int n = f["frameIndex"].toInt();
+        EXPECT_NEAR(base["x"].toInt(), 110 + 0.25 * n, 1.0) << "frame " << n;
+        const int offsetX = target["x"].toInt() - base["x"].toInt();
+        const int offsetY = target["y"].toInt() - base["y"].toInt();
+        if (n >= 15 && n < 25) {
+            // Nothing to track: the aperture sits exactly at the base star's offset.
+            EXPECT_EQ(offsetX, -50) << "frame " << n;
+            EXPECT_EQ(offsetY, -30) << "frame " << n;
+            EXPECT_LT(target["netSignal"].toDouble(), 60) << "frame " << n;
+        } else {
+            // A visible target may step by less than the tolerance from that offset.
+            EXPECT_NEAR(offsetX, -50, 1) << "frame " << n;
+            EXPECT_NEAR(offsetY, -30, 1) << "frame " << n;
+            EXPECT_GT(target["netSignal"].toDouble(), 500) << "frame " << n;
+        }
+    }
+}
+
+TEST(CliMeasureTest, OptionsAreCheckedBeforeAnythingIsOpened) {
+    TempDir dir;
+    test::writeSerFrames(dir / "v.ser", 160, 120, 8, driftingField(3, false));
+    const std::string v = (dir / "v.ser").string();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    };
+    const Case cases[] = {
+        {{"measure", v}, 1},
+        {{"measure", v, "--object", "60"}, 1},
+        {{"measure", v, "--object", "60,50", "--mode", "sideways"}, 1},
+        {{"measure", v, "--object", "60,50", "--to", "3"}, 1},
+        {{"measure", (dir / "none.ser").string(), "--object", "60,50"}, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(run(cliPath(), c.args, dir.path()).status, c.status) << c.args.back();
+}
+
+} // namespace
+} // namespace orv

@@ -1,0 +1,235 @@
+#include "photometry/Tracking.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "base/Numeric.h"
+
+namespace orv {
+
+std::pair<int, int> startPosition(MeasurementState& state, int k, const MeasureContext& context) {
+    MeasureObject& o = state.object(k);
+    if (state.initialisePositions) {
+        o.anchorX = o.x;
+        o.anchorY = o.y;
+        if (context.log) context.log->push_back("Processing for " + std::to_string(k));
+        return {o.x, o.y};
+    }
+    const int n = state.definedObjectCount();
+    if (n < 2 || !context.options.linked) {
+        if (o.trackingMode == TrackingMode::Drift) return {o.x, o.y};
+        return {o.anchorX, o.anchorY};
+    }
+    if (k == 2) return {o.x, o.y};
+    if (o.trackingMode == TrackingMode::Off) return {o.anchorX, o.anchorY};
+    const MeasureObject& base = state.object(2);
+    return {base.x + o.offsetFromBaseX, base.y + o.offsetFromBaseY};
+}
+
+namespace {
+
+// Four doubles, one per candidate offset; GCC and Clang map these onto SSE2 or AVX registers.
+typedef double Lanes __attribute__((vector_size(32)));
+constexpr int lanesPerBlock = 16; // four Lanes side by side
+
+// Unaligned loads; a macro because functions returning 32-byte vectors have no fixed ABI
+// without AVX.
+#define ORV_LOAD_LANES(target, source) __builtin_memcpy(&(target), (source), sizeof(Lanes))
+
+// Sums of squared template residuals for 16 neighbouring candidate offsets of one row, each over
+// its whole 51 x 51 box. Each candidate's sum adds its pixels in row order, exactly as a plain
+// per-candidate loop would; the 16 sums only run side by side. `Weighted` handles boxes with
+// pixels outside the image or too bright, which count for nothing (and are not counted).
+template <bool Weighted>
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void accumulateBlock(const double* window, const double* weight, std::size_t stride, const double* templatePeak,
+                     double backgroundMean, double* sums, double* counts) {
+    Lanes s0{}, s1{}, s2{}, s3{}, n0{}, n1{}, n2{}, n3{};
+    const Lanes m = {backgroundMean, backgroundMean, backgroundMean, backgroundMean};
+    for (int dy = 0; dy < maskSide; ++dy) {
+        const double* wRow = window + std::size_t(dy) * stride;
+        const double* gRow = weight + std::size_t(dy) * stride;
+        for (int dx = 0; dx < maskSide; ++dx) {
+            // Template tables are indexed with dx varying slowest.
+            const double t = templatePeak[dx * maskSide + dy];
+            const Lanes tp = {t, t, t, t};
+            const double* w = wRow + dx;
+            Lanes w0, w1, w2, w3;
+            ORV_LOAD_LANES(w0, w);
+            ORV_LOAD_LANES(w1, w + 4);
+            ORV_LOAD_LANES(w2, w + 8);
+            ORV_LOAD_LANES(w3, w + 12);
+            const Lanes d0 = (w0 - tp) - m;
+            const Lanes d1 = (w1 - tp) - m;
+            const Lanes d2 = (w2 - tp) - m;
+            const Lanes d3 = (w3 - tp) - m;
+            if constexpr (Weighted) {
+                const double* g = gRow + dx;
+                Lanes g0, g1, g2, g3;
+                ORV_LOAD_LANES(g0, g);
+                ORV_LOAD_LANES(g1, g + 4);
+                ORV_LOAD_LANES(g2, g + 8);
+                ORV_LOAD_LANES(g3, g + 12);
+                s0 += g0 * (d0 * d0);
+                s1 += g1 * (d1 * d1);
+                s2 += g2 * (d2 * d2);
+                s3 += g3 * (d3 * d3);
+                n0 += g0;
+                n1 += g1;
+                n2 += g2;
+                n3 += g3;
+            } else {
+                s0 += d0 * d0;
+                s1 += d1 * d1;
+                s2 += d2 * d2;
+                s3 += d3 * d3;
+            }
+        }
+    }
+    __builtin_memcpy(sums, &s0, sizeof s0);
+    __builtin_memcpy(sums + 4, &s1, sizeof s1);
+    __builtin_memcpy(sums + 8, &s2, sizeof s2);
+    __builtin_memcpy(sums + 12, &s3, sizeof s3);
+    if constexpr (Weighted) {
+        __builtin_memcpy(counts, &n0, sizeof n0);
+        __builtin_memcpy(counts + 4, &n1, sizeof n1);
+        __builtin_memcpy(counts + 8, &n2, sizeof n2);
+        __builtin_memcpy(counts + 12, &n3, sizeof n3);
+    }
+}
+
+#undef ORV_LOAD_LANES
+
+} // namespace
+
+std::pair<int, int> templateSearch(const MeasurementState& state, int k, int x0, int y0,
+                                   double backgroundMean) {
+    const MeasureObject& o = state.object(k);
+    // An object that was never placed has no point-spread template to look for.
+    if (o.psfIndex < 1 || o.psfIndex > PsfTemplateSet::widthCount) return {0, 0};
+    const int t = std::clamp(o.trackingRadius, 0, maskHalf);
+    const FrameSource& src = state.source;
+    const bool deep = src.bitDepth == 16;
+
+    // Samples of every box any candidate covers, with a weight of 0 for pixels outside the image
+    // and for samples too bright to trust (the template would not fit a flattened top). Rows are
+    // padded so that the last block of candidates can read 16 lanes.
+    const int candidates = 2 * t + 1;
+    const int blocks = (candidates + lanesPerBlock - 1) / lanesPerBlock;
+    const int side = maskSide + 2 * t;
+    const std::size_t stride = std::size_t(maskSide - 1 + blocks * lanesPerBlock);
+    const std::size_t cells = std::size_t(side) * stride;
+    thread_local std::vector<double> window, weight, templatePeak, sums, counts;
+    window.assign(cells, 0.0);
+    weight.assign(cells, 0.0);
+    const int left = x0 - t - maskHalf;
+    const int top = y0 - t - maskHalf;
+    bool allUsable = true;
+    for (int row = 0; row < side; ++row) {
+        const int y = top + row;
+        for (int col = 0; col < side; ++col) {
+            const int x = left + col;
+            if (y < 0 || y >= src.height || x < 0 || x >= src.width) {
+                allUsable = false;
+                continue;
+            }
+            const std::uint16_t v = src.sampleAt(x, y);
+            const bool excluded = deep ? v == 65535 : v > 235;
+            const std::size_t i = std::size_t(row) * stride + std::size_t(col);
+            window[i] = v;
+            weight[i] = excluded ? 0.0 : 1.0;
+            allUsable = allUsable && !excluded;
+        }
+    }
+    const auto& shape = state.psfTemplates.templateFor(o.psfIndex);
+    templatePeak.resize(maskCells);
+    for (std::size_t i = 0; i < templatePeak.size(); ++i) templatePeak[i] = shape[i] * o.referencePeak;
+
+    sums.assign(std::size_t(blocks * lanesPerBlock), 0.0);
+    counts.assign(std::size_t(blocks * lanesPerBlock), double(maskCells));
+    double best = 1e18;
+    std::pair<int, int> bestOffset{0, 0};
+    for (int sy = -t; sy <= t; ++sy) {
+        const std::size_t rowStart = std::size_t(sy + t) * stride;
+        for (int b = 0; b < blocks; ++b) {
+            const std::size_t at = rowStart + std::size_t(b * lanesPerBlock);
+            double* blockSums = sums.data() + b * lanesPerBlock;
+            double* blockCounts = counts.data() + b * lanesPerBlock;
+            if (allUsable)
+                accumulateBlock<false>(window.data() + at, weight.data() + at, stride, templatePeak.data(),
+                                       backgroundMean, blockSums, blockCounts);
+            else
+                accumulateBlock<true>(window.data() + at, weight.data() + at, stride, templatePeak.data(),
+                                      backgroundMean, blockSums, blockCounts);
+        }
+        for (int sx = -t; sx <= t; ++sx) {
+            if (!o.trackingDiskMask.at(sx, sy)) continue;
+            const std::size_t c = std::size_t(sx + t);
+            const double score = counts[c] == 0 ? 1e18 : std::sqrt(sums[c]) / counts[c];
+            if (score < best) {
+                best = score;
+                bestOffset = {sx, sy};
+            }
+        }
+    }
+    return bestOffset;
+}
+
+void trackObject(MeasurementState& state, int k, int x0, int y0, const StartStatistics& start,
+                 const MeasureContext& context) {
+    MeasureObject& o = state.object(k);
+    int x = x0;
+    int y = y0;
+    if (state.measureMode == MeasureMode::Measured) {
+        // Replaying a finished run: the stored position is both start and result.
+        const ObjectFrameResult& stored = state.frameRecord(context.frame).object(k);
+        x0 = x = stored.x;
+        y0 = y = stored.y;
+    } else {
+        std::pair<int, int> step{0, 0};
+        if (o.referencePeak * 0.5 <= start.startHeight)
+            step = templateSearch(state, k, x0, y0, start.backgroundMean);
+        const auto [bsx, bsy] = step;
+        const int n = state.definedObjectCount();
+        const int squared = bsx * bsx + bsy * bsy;
+        const auto d = nearest(std::sqrt(double(squared)));
+        if (context.options.linked && n >= 2 && k != 2) {
+            if (squared < o.tolerance * o.tolerance) {
+                x = x0 + bsx;
+                y = y0 + bsy;
+            }
+        } else if (o.trackingMode == TrackingMode::Drift) {
+            if (d <= o.trackingRadius) {
+                x = x0 + bsx;
+                y = y0 + bsy;
+            }
+        } else if (o.trackingMode == TrackingMode::Off) {
+            x = o.anchorX;
+            y = o.anchorY;
+        } else if (d <= context.controls.trackingRadius) {
+            x = o.anchorX + bsx;
+            y = o.anchorY + bsy;
+        }
+        if (state.noStarYet) {
+            x = 100;
+            y = 100;
+        }
+    }
+    if (!context.options.trackToImage && (!context.options.linked || state.definedObjectCount() == 2)) {
+        x = x0 + start.peakDx;
+        y = y0 + start.peakDy;
+    }
+    if (o.trackingMode == TrackingMode::Off) {
+        x = o.anchorX;
+        y = o.anchorY;
+    }
+    o.x = x;
+    o.y = y;
+    o.xd = x;
+    o.yd = y;
+}
+
+} // namespace orv
