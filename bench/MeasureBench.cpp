@@ -16,6 +16,7 @@ const orv::RecordingSpec& fieldSpec() {
     static const orv::RecordingSpec spec = [] {
         orv::RecordingSpec s = orv::defaultRecordingSpec();
         s.frameCount = 60;
+        s.event.enabled = false;
         s.stars.clear();
         for (int i = 0; i < 10; ++i)
             s.stars.push_back({60.0 + 55.0 * i + 0.3, 80.0 + 33.0 * i + 0.2, 90.0 + 12.0 * i, 2.0 + 0.1 * i});

@@ -6,9 +6,6 @@
 #include "cli/Cli.h"
 #include "cli/Json.h"
 #include "cli/VideoSession.h"
-#include "photometry/Masks.h"
-#include "photometry/MeasurementRun.h"
-#include "photometry/Placement.h"
 
 namespace orv::cli {
 
@@ -35,25 +32,49 @@ bool parsePoint(const std::string& text, std::pair<int, int>& point) {
 // The window's aperture and tracking controls as the options set them.
 struct ControlOptions {
     std::optional<int> aperture, inner, outer, trackingRadius, tolerance;
-    std::optional<TrackingMode> mode;
+    std::optional<int> mode; // item of ComboBox2
 };
 
-// What a person does with the controls: each set value runs the control's change action on the
-// current object (masks rebuilt from the controls; the tolerance goes to every object; the mode
-// to the current one).
-void applyControls(MeasurementState& state, ApertureControls& controls, const ControlOptions& set) {
-    if (set.aperture) controls.apertureRadius = *set.aperture;
-    if (set.inner) controls.innerRadius = *set.inner;
-    if (set.outer) controls.outerRadius = *set.outer;
-    if (set.trackingRadius) controls.trackingRadius = *set.trackingRadius;
-    if (set.tolerance) {
-        controls.tolerance = *set.tolerance;
-        for (int k = 1; k <= objectCount; ++k) state.object(k).tolerance = *set.tolerance;
+// Sets one up-down control as a person would and runs its change action. A value the control
+// cannot take (outside its limits, which the other radii set) is refused.
+bool setUpDown(ui::TForm1& form, ui::UpDown ui::TForm1::*control, void (ui::TForm1::*changed)(), int value) {
+    ui::UpDown& c = form.*control;
+    if (value < c.min || value > c.max) return false;
+    c.position = value;
+    (form.*changed)();
+    return true;
+}
+
+// The options go into the controls in an order that lets the radii grow or shrink freely: the
+// outer radius first when growing, the aperture first when shrinking.
+std::string applyControls(ui::TForm1& form, const ControlOptions& set) {
+    using F = ui::TForm1;
+    struct Radius {
+        std::optional<int> value;
+        ui::UpDown F::*control;
+        void (F::*changed)();
+        const char* name;
+    };
+    const Radius radii[] = {{set.outer, &F::UpDown3, &F::UpDown3Click, "--outer"},
+                            {set.inner, &F::UpDown2, &F::UpDown2Click, "--inner"},
+                            {set.aperture, &F::UpDown1, &F::UpDown1Click, "--aperture"}};
+    for (int pass = 0; pass < 2; ++pass)
+        for (const Radius& r : pass == 0 ? std::vector<Radius>(std::begin(radii), std::end(radii))
+                                         : std::vector<Radius>(std::rbegin(radii), std::rend(radii)))
+            if (r.value && (form.*r.control).position != *r.value)
+                setUpDown(form, r.control, r.changed, *r.value);
+    for (const Radius& r : radii)
+        if (r.value && (form.*r.control).position != *r.value)
+            return std::string(r.name) + " " + std::to_string(*r.value) + " does not fit the other radii";
+    if (set.trackingRadius && !setUpDown(form, &F::UpDown4, &F::UpDown4Click, *set.trackingRadius))
+        return "--tracking-radius must be 0..25";
+    if (set.tolerance && !setUpDown(form, &F::UpDown19, &F::UpDown19Click, *set.tolerance))
+        return "--tolerance must be 0..10";
+    if (set.mode) {
+        form.ComboBox2.itemIndex = *set.mode;
+        form.ComboBox2Change();
     }
-    const int current = state.currentObject();
-    if (current == 0) return;
-    if (set.aperture || set.inner || set.outer || set.trackingRadius) buildMasks(state, current, controls);
-    if (set.mode) state.object(current).trackingMode = *set.mode;
+    return {};
 }
 
 void writeObjectResultJson(JsonWriter& j, int k, const ObjectFrameResult& r) {
@@ -125,68 +146,59 @@ int runMeasure(const std::vector<std::string>& words, const CliContext& context)
         return fail(exitUsage, "a numeric option has a value that is not an integer");
     if (auto mode = args.option("--mode")) {
         if (*mode == "drift")
-            set.mode = TrackingMode::Drift;
+            set.mode = 0;
         else if (*mode == "anchor")
-            set.mode = TrackingMode::Anchor;
+            set.mode = 1;
         else if (*mode == "off")
-            set.mode = TrackingMode::Off;
+            set.mode = 2;
         else
             return fail(exitUsage, "--mode is drift, anchor or off");
     }
-    MeasureContext measure;
-    measure.options.linked = !args.flag("--individual");
-    measure.options.smoothing = args.flag("--smooth");
+    std::optional<bool> trackToImage;
     if (auto track = args.option("--track")) {
         if (*track != "image" && *track != "peak") return fail(exitUsage, "--track is image or peak");
-        measure.options.trackToImage = *track == "image";
+        trackToImage = *track == "image";
     }
 
     auto opened = openVideoSession(args.positional()[0], args.option("--settings"), context);
     if (auto* code = std::get_if<int>(&opened)) return *code;
     VideoSession& session = *std::get<std::unique_ptr<VideoSession>>(opened);
-    MeasurementState& state = session.form->state();
+    ui::TForm1& form = *session.form;
+    MeasurementState& state = form.state();
     const int last = state.source.frameCount - 1;
     const int first = from.value_or(0);
     const int end = to.value_or(last);
-    if (first < 0 || first > last || end < first || end > last)
-        return fail(exitUsage, "--from and --to must satisfy 0 <= from <= to <= " + std::to_string(last));
+    if (first < 0 || end > last || end <= first)
+        return fail(exitUsage, "--from and --to must satisfy 0 <= from < to <= " + std::to_string(last));
 
-    auto refresh = [&](int frame) {
-        measure.frame = frame;
-        return measureFrame(state, measure);
-    };
-    // The window after opening shows frame 0; the controls are set before the first click.
-    if (auto s = refresh(0); !s) return fail(exitUnusableInput, s.message());
-    applyControls(state, measure.controls, set);
-    if (auto s = refresh(0); !s) return fail(exitUnusableInput, s.message());
+    // What a person sets before the first click.
+    if (args.flag("--individual")) form.ComboBox3.itemIndex = 0;
+    if (trackToImage) form.CheckBox1.checked = *trackToImage;
+    if (args.flag("--smooth")) form.CheckBox15.checked = true;
+    if (auto problem = applyControls(form, set); !problem.empty()) return fail(exitUsage, problem);
 
-    // A left click on the first position places the target.
-    state.noStarYet = false;
-    placeObject(state, points[0].first, points[0].second, measure.controls);
-    state.initialisePositions = true;
-    state.stepFlags.preliminaryDone = true;
-    if (auto s = refresh(0); !s) return fail(exitUnusableInput, s.message());
-
-    // "Add star" for each further position: it resets the radius controls, which the options then
-    // set again.
+    // Clicks are made on the image as shown, at its display scale.
+    const int stretch = form.ScrollBar7.position;
+    auto shown = [stretch](int v) { return static_cast<int>(nearest(double(v) * stretch / 10.0)); };
+    form.Image1MouseDown(ui::TForm1::MouseButton::Left, shown(points[0].first), shown(points[0].second));
     for (std::size_t i = 1; i < points.size(); ++i) {
-        measure.controls.apertureRadius = 3;
-        measure.controls.innerRadius = 5;
-        measure.controls.outerRadius = 20;
-        measure.controls.limbHalfWidth = 5;
-        if (addObject(state, points[i].first, points[i].second, measure.controls) != AddObjectResult::Added)
+        form.Image1MouseDown(ui::TForm1::MouseButton::Right, shown(points[i].first), shown(points[i].second));
+        form.AddStar1Click();
+        if (!state.isDefined(int(i) + 1))
             return fail(exitUsage, "object " + std::to_string(i + 1) + " could not be added");
-        if (auto s = refresh(0); !s) return fail(exitUnusableInput, s.message());
-        applyControls(state, measure.controls, set);
-        if (auto s = refresh(0); !s) return fail(exitUnusableInput, s.message());
+        if (auto problem = applyControls(form, set); !problem.empty()) return fail(exitUsage, problem);
     }
 
-    if (first != 0)
-        if (auto s = refresh(first); !s) return fail(exitUnusableInput, s.message());
-    startRun(state, first);
-    for (int frame = first + 1; frame <= end; ++frame)
-        if (auto s = refresh(frame); !s) return fail(exitUnusableInput, s.message());
-    stopRun(state, end);
+    if (first != form.ScrollBar1.position) {
+        form.ScrollBar1.position = first;
+        form.ScrollBar1Change();
+    }
+    // The run goes until Stop is pressed once frame `end` has been measured.
+    session.port.onProcessEvents = [&] {
+        if (form.ScrollBar1.position >= end && state.stopRequest == 0) form.SpeedButton2Click();
+    };
+    form.SpeedButton4Click();
+    if (state.measureMode == MeasureMode::Measuring) form.SpeedButton2Click();
 
     const RunRange& run = state.runRange;
     const int defined = state.definedObjectCount();

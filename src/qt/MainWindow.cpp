@@ -1,35 +1,488 @@
 #include "qt/MainWindow.h"
 
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QSplitter>
 #include <QTabWidget>
-#include <QWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "qt/FileInfoWindow.h"
+#include "qt/PictureWidgets.h"
 
 namespace orv::qt {
 
-MainWindow::MainWindow(ui::TForm1& form, QWidget* parent) : QMainWindow(parent), form_(form) {
-    tabs_ = new QTabWidget(this);
-    for (const auto& page : form_.PageControl1.pages) {
-        auto* sheet = new QWidget(tabs_);
-        sheet->setObjectName(QString::fromStdString(page.name));
-        tabs_->addTab(sheet, QString::fromStdString(page.caption));
+namespace {
+
+QString toQt(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QLineEdit* readOnlyField(int width) {
+    auto* e = new QLineEdit;
+    e->setReadOnly(true);
+    e->setFixedWidth(width);
+    return e;
+}
+
+QLabel* indicator() {
+    auto* l = new QLabel;
+    l->setAlignment(Qt::AlignCenter);
+    l->setMinimumHeight(24);
+    return l;
+}
+
+} // namespace
+
+MainWindow::MainWindow(ui::TForm1& form, ui::TFileInfo* fileInfo, QWidget* parent)
+    : QMainWindow(parent), form_(form), fileInfo_(fileInfo), binder_([this] { syncFromForm(); }) {
+    auto* central = new QWidget(this);
+    auto* outer = new QVBoxLayout(central);
+    outer->setContentsMargins(6, 6, 6, 6);
+    outer->setSpacing(4);
+    outer->addWidget(buildIndicators());
+
+    auto* split = new QSplitter(Qt::Horizontal);
+    split->addWidget(buildVideoArea());
+    auto* right = new QWidget;
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->addWidget(buildObjectPanel());
+    rightLayout->addWidget(buildTabs(), 1);
+    rightLayout->addWidget(buildGraphPanel());
+    right->setMaximumWidth(625);
+    split->addWidget(right);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
+    outer->addWidget(split, 1);
+    setCentralWidget(central);
+
+    popup_ = new QMenu(this);
+    popup_->addAction("Add star", this, [this] { act([this] { form_.AddStar1Click(); }); });
+    popup_->addAction("Delete star", this, [this] { act([this] { form_.DeleteStar1Click(); }); });
+    popup_->addAction("Cancel", this, [this] { act([this] { form_.Cancel1Click(); }); });
+    popup_->addAction("Set position only", this, [this] { act([this] { form_.SetPositionOnly1Click(); }); });
+
+    if (fileInfo_) {
+        fileInfoWindow_ = new FileInfoWindow(*fileInfo_, this);
+        binder_.custom([this] { fileInfoWindow_->follow(); });
     }
-    setCentralWidget(tabs_);
-    connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
-        if (syncing_) return;
-        form_.PageControl1.activePageIndex = index;
-        syncFromForm();
-    });
     resize(1280, 800);
     syncFromForm();
 }
 
+QWidget* MainWindow::buildIndicators() {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    int number = 16;
+    for (ui::Panel* p : {&form_.Panel16, &form_.Panel17, &form_.Panel18, &form_.Panel19, &form_.Panel20,
+                         &form_.Panel21, &form_.Panel22}) {
+        auto* l = indicator();
+        l->setObjectName(QString("Panel%1").arg(number++));
+        binder_.panel(l, *p);
+        layout->addWidget(l, 1);
+    }
+    return row;
+}
+
+QWidget* MainWindow::buildVideoArea() {
+    auto* area = new QWidget;
+    auto* layout = new QVBoxLayout(area);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto* scroll = new QScrollArea;
+    scroll->setAlignment(Qt::AlignCenter);
+    scroll->setBackgroundRole(QPalette::Dark);
+    video_ = new VideoWidget(form_.Image1, [this](Qt::MouseButton button, QPoint at) {
+        const auto which =
+            button == Qt::RightButton ? ui::TForm1::MouseButton::Right : ui::TForm1::MouseButton::Left;
+        act([this, which, at] { form_.Image1MouseDown(which, at.x(), at.y()); });
+        if (which == ui::TForm1::MouseButton::Right && form_.state().videoLoaded)
+            popup_->popup(video_->mapToGlobal(at));
+    });
+    video_->setObjectName("Image1");
+    scroll->setWidget(video_);
+    layout->addWidget(scroll, 1);
+    binder_.custom([this] { video_->follow(); });
+
+    auto* fileName = readOnlyField(10);
+    fileName->setMinimumWidth(200);
+    fileName->setMaximumWidth(QWIDGETSIZE_MAX);
+    binder_.custom([this, fileName] {
+        const auto& cells = form_.StringGrid1.cells;
+        fileName->setText(cells.empty() || cells[0].empty() ? QString() : toQt(cells[0][0]));
+    });
+    layout->addWidget(fileName);
+
+    auto* frameRow = new QHBoxLayout;
+    auto* frameBar = new QScrollBar(Qt::Horizontal);
+    frameBar->setObjectName("ScrollBar1");
+    binder_.slider(frameBar, form_.ScrollBar1, [this] { form_.ScrollBar1Change(); });
+    auto* frameNo = readOnlyField(70);
+    binder_.edit(frameNo, form_.Edit13);
+    auto* back = new QPushButton;
+    auto* ahead = new QPushButton;
+    binder_.button(back, form_.Button13, [this] { form_.Button13Click(); });
+    binder_.button(ahead, form_.Button14, [this] { form_.Button14Click(); });
+    back->setText("-1sec");
+    ahead->setText("+1sec");
+    frameRow->addWidget(new QLabel("Frame"));
+    frameRow->addWidget(frameBar, 1);
+    frameRow->addWidget(frameNo);
+    frameRow->addWidget(back);
+    frameRow->addWidget(ahead);
+    layout->addLayout(frameRow);
+
+    auto* fileRow = new QHBoxLayout;
+    struct PanelButton {
+        ui::Button* control;
+        const char* text;
+        Binder::Handler handler;
+    };
+    const PanelButton panelButtons[] = {{&form_.SpeedButton5, "Video...", [this] { form_.SpeedButton5Click(); }},
+                                        {&form_.SpeedButton3, "information", [this] { form_.SpeedButton3Click(); }}};
+    for (const PanelButton& b : panelButtons) {
+        auto* w = new QPushButton(b.text);
+        binder_.button(w, *b.control, b.handler);
+        fileRow->addWidget(w);
+    }
+    fileRow->addWidget(new QLabel("Stretch"));
+    auto* stretch = new QSlider(Qt::Horizontal);
+    binder_.slider(stretch, form_.ScrollBar7, [this] { form_.ScrollBar7Change(); });
+    stretch->setMaximumWidth(160);
+    fileRow->addWidget(stretch);
+    fileRow->addStretch(1);
+    layout->addLayout(fileRow);
+
+    auto* runRow = new QHBoxLayout;
+    struct RunButton {
+        ui::Button* control;
+        const char* text;
+        Binder::Handler handler;
+        const char* name;
+    };
+    const RunButton runButtons[] = {
+        {&form_.SpeedButton4, "\u25CF Measure", [this] { form_.SpeedButton4Click(); }, "SpeedButton4"},
+        {&form_.SpeedButton1, "\u25B6 Play", [this] { form_.SpeedButton1Click(); }, "SpeedButton1"},
+        {&form_.SpeedButton2, "\u25A0 Stop", [this] { form_.SpeedButton2Click(); }, "SpeedButton2"},
+        {&form_.SpeedButton6, "\u2716 Erase", [this] { form_.SpeedButton6Click(); }, "SpeedButton6"},
+        {&form_.SpeedButton8, "CLR", [this] { form_.SpeedButton8Click(); }, "SpeedButton8"},
+    };
+    for (const RunButton& b : runButtons) {
+        auto* w = new QPushButton(QString::fromUtf8(b.text));
+        w->setObjectName(b.name);
+        w->setMaximumWidth(76);
+        binder_.button(w, *b.control, b.handler);
+        runRow->addWidget(w);
+    }
+    auto* running = indicator();
+    running->setFixedWidth(24);
+    binder_.panel(running, form_.Panel11);
+    runRow->addWidget(running);
+    auto* strip = new PictureWidget(form_.Image2);
+    pictures_.push_back(strip);
+    runRow->addWidget(strip);
+    runRow->addStretch(1);
+    layout->addLayout(runRow);
+
+    auto* timeRow = new QHBoxLayout;
+    timeRow->addWidget(new QLabel("Time"));
+    struct TimeField {
+        ui::Edit* control;
+        int width;
+    };
+    for (TimeField f :
+         {TimeField{&form_.Edit3, 86}, {&form_.Edit4, 30}, {&form_.Edit5, 30}, {&form_.Edit6, 72}}) {
+        auto* e = readOnlyField(f.width);
+        binder_.edit(e, *f.control);
+        timeRow->addWidget(e);
+    }
+    timeRow->addSpacing(8);
+    for (ui::Edit* c : {&form_.Edit14, &form_.Edit15}) {
+        auto* e = readOnlyField(72);
+        binder_.edit(e, *c);
+        timeRow->addWidget(e);
+    }
+    timeRow->addSpacing(8);
+    timeRow->addWidget(new QLabel("Exposure"));
+    auto* exposure = readOnlyField(80);
+    binder_.edit(exposure, form_.Edit7);
+    timeRow->addWidget(exposure);
+    timeRow->addWidget(new QLabel("msec"));
+    timeRow->addStretch(1);
+    layout->addLayout(timeRow);
+    return area;
+}
+
+QWidget* MainWindow::buildObjectPanel() {
+    auto* box = new QGroupBox("Current operation");
+    auto* layout = new QHBoxLayout(box);
+    auto* left = new QGridLayout;
+    int row = 0;
+    auto* current = new QComboBox;
+    binder_.combo(current, form_.ComboBox1, [this] { form_.ComboBox1Change(); });
+    left->addWidget(current, row++, 0, 1, 4);
+
+    struct Spin {
+        const char* label;
+        ui::UpDown* control;
+        Binder::Handler handler;
+    };
+    const Spin spins[] = {
+        {"Aperture", &form_.UpDown1, [this] { form_.UpDown1Click(); }},
+        {"BKG in", &form_.UpDown2, [this] { form_.UpDown2Click(); }},
+        {"BKG out", &form_.UpDown3, [this] { form_.UpDown3Click(); }},
+        {"Tracking radius", &form_.UpDown4, [this] { form_.UpDown4Click(); }},
+        {"Tolerance", &form_.UpDown19, [this] { form_.UpDown19Click(); }},
+        {"Limb width", &form_.UpDown8, [this] { form_.UpDown8Click(); }},
+    };
+    int column = 0;
+    for (const Spin& s : spins) {
+        auto* spin = new QSpinBox;
+        spin->setFixedWidth(50);
+        binder_.spin(spin, *s.control, s.handler);
+        left->addWidget(new QLabel(s.label), row, column);
+        left->addWidget(spin, row, column + 1);
+        column += 2;
+        if (column == 4) {
+            column = 0;
+            ++row;
+        }
+    }
+    auto* shapeBox = new QGroupBox("BKG shape");
+    auto* shapeLayout = new QHBoxLayout(shapeBox);
+    auto* shapes = new QButtonGroup(shapeBox);
+    for (int i = 0; i < 2; ++i) {
+        auto* b = new QRadioButton(toQt(form_.RadioGroup1.items[std::size_t(i)]));
+        shapes->addButton(b, i);
+        shapeLayout->addWidget(b);
+    }
+    binder_.radio(shapes, form_.RadioGroup1, [this] { form_.RadioGroup1Click(); });
+    auto* angle = new QSlider(Qt::Horizontal);
+    angle->setMinimumWidth(60);
+    binder_.slider(angle, form_.ScrollBar5, [this] { form_.ScrollBar5Change(); });
+    shapeLayout->addWidget(new QLabel("Limb angle"));
+    shapeLayout->addWidget(angle, 1);
+    left->addWidget(shapeBox, row++, 0, 1, 4);
+
+    auto* mode = new QComboBox;
+    binder_.combo(mode, form_.ComboBox2, [this] { form_.ComboBox2Change(); });
+    auto* linked = new QComboBox;
+    binder_.combo(linked, form_.ComboBox3);
+    left->addWidget(mode, row, 0, 1, 2);
+    left->addWidget(linked, row++, 2, 1, 2);
+    auto* toImage = new QCheckBox(toQt(form_.CheckBox1.caption));
+    binder_.check(toImage, form_.CheckBox1);
+    auto* smoothing = new QCheckBox(toQt(form_.CheckBox15.caption));
+    binder_.check(smoothing, form_.CheckBox15);
+    left->addWidget(toImage, row, 0, 1, 3);
+    left->addWidget(smoothing, row++, 3, 1, 1);
+
+    layout->addLayout(left, 1);
+
+    auto* side = new QVBoxLayout;
+    auto* profile = new PictureWidget(form_.Image3);
+    pictures_.push_back(profile);
+    side->addWidget(profile);
+    auto* fwhmRow = new QHBoxLayout;
+    fwhmRow->addWidget(new QLabel("FWHM"));
+    auto* fwhm = readOnlyField(70);
+    binder_.edit(fwhm, form_.Edit53);
+    fwhmRow->addWidget(fwhm);
+    side->addLayout(fwhmRow);
+    layout->addLayout(side);
+
+    auto* curves = new QListWidget;
+    curves->setFixedWidth(104);
+    binder_.checkList(curves, form_.CheckListBox1, [this] { form_.CheckListBox1ClickCheck(); });
+    layout->addWidget(curves);
+    return box;
+}
+
+QWidget* MainWindow::buildGraphPanel() {
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* graph = new PictureWidget(form_.Image4);
+    pictures_.push_back(graph);
+    layout->addWidget(graph, 0, Qt::AlignHCenter);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel("Zoom"));
+    auto* zoom = new QScrollBar(Qt::Horizontal);
+    binder_.slider(zoom, form_.ScrollBar3);
+    row->addWidget(zoom, 1);
+    row->addWidget(new QLabel("Position"));
+    auto* position = new QScrollBar(Qt::Horizontal);
+    binder_.slider(position, form_.ScrollBar4);
+    row->addWidget(position, 1);
+    layout->addLayout(row);
+    return box;
+}
+
+QWidget* MainWindow::buildTabs() {
+    tabs_ = new QTabWidget;
+    tabs_->setObjectName("PageControl1");
+    for (const auto& page : form_.PageControl1.pages) {
+        auto* sheet = new QWidget;
+        sheet->setObjectName(toQt(page.name));
+        tabs_->addTab(sheet, toQt(page.caption));
+    }
+    connect(tabs_, &QTabWidget::currentChanged, this,
+            [this](int index) { act([this, index] { form_.PageControl1Change(index); }); });
+    binder_.custom([this] {
+        const auto& pages = form_.PageControl1.pages;
+        QSignalBlocker block(tabs_);
+        for (int i = 0; i < tabs_->count() && i < static_cast<int>(pages.size()); ++i)
+            tabs_->setTabEnabled(i, pages[std::size_t(i)].enabled);
+        tabs_->setCurrentIndex(form_.PageControl1.activePageIndex);
+    });
+
+    // Preliminary: brightness and histogram.
+    {
+        auto* grid = new QGridLayout(tabs_->widget(ui::TForm1::PreliminaryTab));
+        auto* black = new QSlider(Qt::Horizontal);
+        auto* whiteLevel = new QSlider(Qt::Horizontal);
+        binder_.slider(
+            black, form_.TrackBar1, [this] { form_.TrackBar1Change(); },
+            [this] { form_.TrackBar1MouseUp(); });
+        binder_.slider(
+            whiteLevel, form_.TrackBar2, [this] { form_.TrackBar2Change(); },
+            [this] { form_.TrackBar2MouseUp(); });
+        grid->addWidget(new QLabel("Black"), 0, 0);
+        grid->addWidget(black, 0, 1);
+        grid->addWidget(new QLabel("White"), 1, 0);
+        grid->addWidget(whiteLevel, 1, 1);
+        auto* gamma = new QSpinBox;
+        binder_.spin(gamma, form_.UpDown5, [this] { form_.UpDown5Click(); });
+        auto* gammaText = readOnlyField(40);
+        binder_.edit(gammaText, form_.Edit43);
+        auto* gammaRow = new QHBoxLayout;
+        gammaRow->addWidget(new QLabel("Gamma (x10)"));
+        gammaRow->addWidget(gamma);
+        gammaRow->addWidget(gammaText);
+        gammaRow->addStretch(1);
+        grid->addLayout(gammaRow, 2, 0, 1, 2);
+        auto* next = new QPushButton;
+        binder_.button(next, form_.SpeedButton9, [this] { form_.SpeedButton9Click(); });
+        next->setText(toQt(form_.SpeedButton9.caption));
+        grid->addWidget(next, 3, 0, 1, 2);
+        auto* histogram = new PictureWidget(form_.Image5);
+        pictures_.push_back(histogram);
+        grid->addWidget(histogram, 0, 2, 4, 1);
+    }
+    // LED Time.
+    {
+        auto* layout = new QVBoxLayout(tabs_->widget(ui::TForm1::LEDTab));
+        auto* lock = new QCheckBox(toQt(form_.CheckBox11.caption));
+        binder_.check(lock, form_.CheckBox11);
+        auto* autoNext = new QCheckBox(toQt(form_.CheckBox7.caption));
+        binder_.check(autoNext, form_.CheckBox7);
+        auto* next = new QPushButton(toQt(form_.Button16.caption));
+        binder_.button(next, form_.Button16, [this] { form_.Button16Click(); });
+        layout->addWidget(lock);
+        layout->addWidget(autoNext);
+        layout->addWidget(next);
+        layout->addStretch(1);
+    }
+    // Measure / identify.
+    {
+        auto* layout = new QVBoxLayout(tabs_->widget(ui::TForm1::MeasureTab));
+        auto* next = new QPushButton(toQt(form_.Button23.caption));
+        binder_.button(next, form_.Button23, [this] { form_.Button23Click(); });
+        layout->addWidget(next);
+        layout->addStretch(1);
+    }
+    // Diffraction fit: the averaging and fitting ranges.
+    {
+        auto* form = new QFormLayout(tabs_->widget(ui::TForm1::DiffractionTab));
+        const std::pair<const char*, ui::UpDown*> ranges[] = {
+            {"Before event, from", &form_.UpDown12}, {"Before event, to", &form_.UpDown13},
+            {"After event, from", &form_.UpDown14},  {"After event, to", &form_.UpDown15},
+            {"Fit before", &form_.UpDown16},         {"Fit after", &form_.UpDown17},
+        };
+        for (auto [label, control] : ranges) {
+            auto* spin = new QSpinBox;
+            binder_.spin(spin, *control);
+            form->addRow(label, spin);
+        }
+    }
+    // Files: the command line.
+    {
+        auto* layout = new QVBoxLayout(tabs_->widget(ui::TForm1::FilesTab));
+        auto* memo = new QPlainTextEdit;
+        memo->setReadOnly(true);
+        binder_.memo(memo, form_.Memo4);
+        layout->addWidget(memo);
+    }
+    // Tools: folders, display options, diagnostics and the configuration reading area.
+    {
+        auto* layout = new QGridLayout(tabs_->widget(ui::TForm1::ToolsTab));
+        const std::pair<const char*, ui::Edit*> folders[] = {{"Video folder", &form_.Edit49},
+                                                             {"Prediction folder", &form_.Edit50},
+                                                             {"Camera settings", &form_.Edit51}};
+        int row = 0;
+        for (auto [label, control] : folders) {
+            auto* e = readOnlyField(10);
+            e->setMaximumWidth(QWIDGETSIZE_MAX);
+            binder_.edit(e, *control);
+            layout->addWidget(new QLabel(label), row, 0);
+            layout->addWidget(e, row++, 1, 1, 3);
+        }
+        auto* hide = new QCheckBox("Hide regions");
+        binder_.check(hide, form_.CheckBox12, [this] { form_.refreshFrame(); });
+        auto* speed = new QSlider(Qt::Horizontal);
+        binder_.slider(speed, form_.ScrollBar10);
+        auto* oneSecond = new QSpinBox;
+        binder_.spin(oneSecond, form_.UpDown11, [this] {
+            const int direction = form_.UpDown11.position;
+            form_.UpDown11Click(direction);
+        });
+        layout->addWidget(hide, row, 0);
+        layout->addWidget(new QLabel("nornal>> playback speed >> slow"), row, 1);
+        layout->addWidget(speed, row, 2);
+        layout->addWidget(oneSecond, row++, 3);
+        auto* processing = new QPlainTextEdit;
+        auto* diagnostics = new QPlainTextEdit;
+        auto* configArea = new QPlainTextEdit;
+        for (auto* m : {processing, diagnostics, configArea}) m->setReadOnly(true);
+        binder_.memo(processing, form_.Memo1);
+        binder_.memo(diagnostics, form_.Memo3);
+        binder_.memo(configArea, form_.Memo8);
+        layout->addWidget(processing, row, 0, 1, 1);
+        layout->addWidget(diagnostics, row, 1, 1, 1);
+        layout->addWidget(configArea, row, 2, 1, 2);
+    }
+    return tabs_;
+}
+
 void MainWindow::syncFromForm() {
-    syncing_ = true;
-    setWindowTitle(QString::fromStdString(form_.caption));
-    const auto& pages = form_.PageControl1.pages;
-    for (int i = 0; i < tabs_->count() && i < static_cast<int>(pages.size()); ++i)
-        tabs_->setTabEnabled(i, pages[static_cast<std::size_t>(i)].enabled);
-    tabs_->setCurrentIndex(form_.PageControl1.activePageIndex);
-    syncing_ = false;
+    setWindowTitle(toQt(form_.caption));
+    binder_.syncAll();
+    for (QWidget* p : pictures_) p->update();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    form_.FormClose();
+    if (fileInfoWindow_) fileInfoWindow_->close();
+    event->accept();
 }
 
 } // namespace orv::qt

@@ -2,28 +2,51 @@
 
 #include <QMainWindow>
 
+#include "qt/Binder.h"
 #include "ui/MainForm.h"
 
 class QTabWidget;
+class QMenu;
 
 namespace orv::qt {
 
-// The desktop face of TForm1: widgets for its controls, user events forwarded to its handlers,
-// and the widgets brought back in line with the controls after each handler.
+class VideoWidget;
+class FileInfoWindow;
+
+// The desktop face of TForm1: a widget for each of its controls, the user's actions passed to its
+// handlers, and the widgets set back from the controls after each handler.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(ui::TForm1& form, QWidget* parent = nullptr);
+    MainWindow(ui::TForm1& form, ui::TFileInfo* fileInfo = nullptr, QWidget* parent = nullptr);
 
     QTabWidget* tabs() const { return tabs_; }
+    VideoWidget* video() const { return video_; }
+    QMenu* popupMenu() const { return popup_; }
 
     // Copies the form's control values into the widgets.
     void syncFromForm();
+    // Runs a handler as a user action would.
+    void act(const Binder::Handler& handler) { binder_.run(handler); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    QWidget* buildVideoArea();
+    QWidget* buildObjectPanel();
+    QWidget* buildGraphPanel();
+    QWidget* buildTabs();
+    QWidget* buildIndicators();
+
     ui::TForm1& form_;
+    ui::TFileInfo* fileInfo_;
+    FileInfoWindow* fileInfoWindow_ = nullptr;
+    Binder binder_;
     QTabWidget* tabs_ = nullptr;
-    bool syncing_ = false;
+    VideoWidget* video_ = nullptr;
+    QMenu* popup_ = nullptr;
+    std::vector<QWidget*> pictures_;
 };
 
 } // namespace orv::qt

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "ui/UiPort.h"
 
 class QWidget;
@@ -10,6 +12,9 @@ namespace orv::qt {
 class QtUiPort : public ui::UiPort {
 public:
     void setParentWidget(QWidget* parent) { parent_ = parent; }
+    // Runs before pending events are let through, so the window shows the state a long loop has
+    // reached (and its Stop button is enabled) before the user can act on it.
+    void setBeforeEvents(std::function<void()> hook) { beforeEvents_ = std::move(hook); }
 
     ui::MessageAnswer showMessage(ui::MessageKind kind, const std::string& text,
                                   ui::MessageButtons buttons) override;
@@ -23,6 +28,7 @@ public:
 
 private:
     QWidget* parent_ = nullptr;
+    std::function<void()> beforeEvents_;
 };
 
 } // namespace orv::qt

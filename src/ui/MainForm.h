@@ -7,15 +7,34 @@
 #include <vector>
 
 #include "config/ConfigFile.h"
+#include "display/FrameDisplay.h"
+#include "display/RecordingCanvas.h"
+#include "photometry/MeasureContext.h"
 #include "state/MeasurementState.h"
 #include "ui/Controls.h"
+#include "ui/FileInfoU.h"
+#include "ui/SatelliteWindows.h"
 #include "ui/UiPort.h"
 #include "video/VideoOpening.h"
 
 namespace orv::ui {
 
+// A picture control drawn through a Canvas: the calls are kept and replayed by the desktop.
+struct PictureBox {
+    RecordingCanvas canvas;
+    bool enabled = true;
+};
+
+// The video image: the frame as built by the last refresh and the size it is shown at.
+struct VideoImage {
+    RgbImage bitmap;
+    int shownWidth = 0;
+    int shownHeight = 0;
+    bool enabled = true;
+};
+
 // The main window without a toolkit: its controls as values and its handlers. It owns the one
-// MeasurementState of the program.
+// MeasurementState of the program. Handlers are grouped by area in MainForm*.cpp.
 class TForm1 {
 public:
     // Tab indexes of PageControl1, in their order on the window.
@@ -29,70 +48,224 @@ public:
         ToolsTab = 6,
     };
 
+    // The satellite windows, created after the main window.
+    struct Satellites {
+        TFileInfo* fileInfo = nullptr;
+        TWaitInfo* waitInfo = nullptr;
+        TThreeD* threeD = nullptr;
+    };
+
     // programFolder decides where the configuration file lives.
     TForm1(UiPort& port, const std::filesystem::path& programFolder);
+    void attachSatellites(const Satellites& satellites) { satellites_ = satellites; }
 
     std::string caption;
-    PageControl PageControl1;
 
-    // Video area: the file-name line under the image and the frame position.
+    // ---- Workflow: tabs and step indicators ----
+    PageControl PageControl1;
+    Panel Panel16{"Preliminary"}, Panel17{"LED/ Time"}, Panel18{"Measure"}, Panel19{"Identify"},
+        Panel20{"Diffraction fit"}, Panel21{"Report"}, Panel22{""};
+    Panel Panel13{"", defaultPanelColour, true, true};
+    Panel Panel23, Panel30, Panel12;
+    Button SpeedButton9{"First step of analysis >>> go to  \"LED Time\" processing"};
+    Button Button16{"Next, go to Measure / Identiry"};
+    CheckBox CheckBox7{"Auto next"};
+    Button Button23{"Next, go to Diffraction fit"};
+    RadioGroup RadioGroup3{"Disp select area", {"OFF", "ON"}, 0};
+
+    // ---- Video image, frame position and time ----
+    VideoImage Image1;
     StringGrid StringGrid1{{{""}}, 0};
     ScrollBar ScrollBar1{0, 0, 0, false};
-    Edit Edit7; // "Exposure": the frame interval in ms
+    Edit Edit13;
+    Button Button13{"-1sec"}, Button14{"+1sec"};
+    Edit Edit3, Edit4, Edit5, Edit6, Edit14, Edit15;
+    Edit Edit7;                             // "Exposure"
+    ScrollBar ScrollBar10{0, 500, 0, true}; // "nornal>> playback speed >> slow"
+    CheckBox CheckBox12{"Measure"};         // hide regions
 
-    // Tracking mode of the current object.
+    // ---- Run ----
+    Button SpeedButton4{"Measure"}, SpeedButton1{"Play"}, SpeedButton2{"Stop"}, SpeedButton6{"Erase"},
+        SpeedButton8{"CLR"};
+    Panel Panel11;
+    PictureBox Image2; // run strip
+
+    // ---- Object settings (Panel8) ----
+    ComboBox ComboBox1{{"A_pply to measure", "B_ase for tracking", "C_omparison star", "D_im star",
+                        "E_cceed saturation", "F", "G", "H", "I", "J", ""},
+                       0};
+    CheckListBox CheckListBox1{{"A_pply to measure", "B_ase of tracking", "C_omparison 1", "D_im star", "E_",
+                                "F_", "G_", "H_", "I_", "J_"},
+                               std::vector<bool>(10, false)};
+    UpDown UpDown1{1, 4, 3, true, true};
+    Edit Edit8{"3"};
+    UpDown UpDown2{5, 19, 5, true, true};
+    Edit Edit9{"5"};
+    UpDown UpDown3{1, 25, 20, true, true};
+    Edit Edit10{"20"};
+    UpDown UpDown4{0, 25, 6, true, true};
+    Edit Edit11{"6"};
+    UpDown UpDown19{0, 10, 3, true, true};
+    Edit Edit52{"3"};
+    RadioGroup RadioGroup1{"BKG shape", {"Standard", "LunarLimb"}, 0};
+    ScrollBar ScrollBar5{-90, 90, 0, false};
+    UpDown UpDown8{1, 25, 5, true, true};
+    Edit Edit16{"5"};
     ComboBox ComboBox2{{"Drift", "Anchor", "Off"}, 0};
-    // Camera of the spectral-sensitivity table.
-    ComboBox ComboBox4;
+    ComboBox ComboBox3{{"Individual", "Linked tracking"}, 1};
+    CheckBox CheckBox1{"Track to star image / peak"};
+    CheckBox CheckBox15{"Smoothing"};
+    Edit Edit53;                            // "FWHM"
+    PictureBox Image3;                      // star profile
+    ScrollBar ScrollBar7{10, 20, 10, true}; // "Stretch"
+    Button SpeedButton3{"information"}, SpeedButton5{"Video"}, SpeedButton7{"3D"};
+    ScrollBar ScrollBar6{0, 100, 0, false};
+    ComboBox ComboBox4; // camera of the spectral table
 
-    // Event fit: statistics ranges before/after the event and the fitting ranges.
+    // ---- Brightness (Preliminary tab) ----
+    TrackBar TrackBar1{0, 1023, 0, false};
+    TrackBar TrackBar2{0, 1023, 256, false};
+    UpDown UpDown5{2, 20, 10, true, true};
+    Edit Edit43{"1.0"};
+    PictureBox Image5; // histogram
+
+    // ---- Graph (Panel4) ----
+    PictureBox Image4;
+    ScrollBar ScrollBar3{1, 100, 10, false};   // "Zoom"
+    ScrollBar ScrollBar4{-100, 100, 0, false}; // "Position"
+    UpDown UpDown9{0, 100, 0, false, true};
+    UpDown UpDown21{0, 100, 0, true, true};
+    Button Button24{"Copy to Clipboard"}, Button26{"Save to file"};
+    TrackBar TrackBar5, TrackBar6;
+
+    // ---- Event fit ranges (Diffraction fit tab) ----
     UpDown UpDown12{-110, -1, -30, true, true};
     UpDown UpDown13{-110, -1, -11, true, true};
     UpDown UpDown14{1, 110, 11, true, true};
     UpDown UpDown15{1, 110, 30, true, true};
     UpDown UpDown16{-100, -1, -20, true, true};
     UpDown UpDown17{1, 100, 20, true, true};
+    Edit Edit46;
+    ScrollBar ScrollBar9{0, 100, 50, true};
+    StringGrid StringGrid2, StringGrid3{{{""}}, 0}, StringGrid4, StringGrid5;
+    ComboBox ComboBox8, ComboBox9, ComboBox10, ComboBox11;
+    Panel Panel38, Panel39, Panel40, Panel5, Panel29, Panel28;
+    Edit Edit12, Edit19, Edit20, Edit21, Edit22, Edit23, Edit24, Edit25, Edit26, Edit27, Edit28, Edit29,
+        Edit30, Edit31, Edit32, Edit33, Edit35, Edit36, Edit37, Edit38, Edit39, Edit40, Edit41, Edit42,
+        Edit54, Edit55, Edit58, Edit59, Edit60, Edit61, Edit62;
 
-    // "Files" tab: the command line as it was given.
-    Memo Memo4;
-    // "Tools" tab: diagnostics of the opening and of the stamp analysis.
-    Memo Memo3;
+    // ---- LED (LED Time tab) ----
+    ScrollBar ScrollBar2{0, 100, 0, true};
+    CheckBox CheckBox11{"Lock"};
 
-    // "Tools" tab: the configuration reading area, the three working folders, and the graph font.
-    Memo Memo8;
-    Edit Edit49; // video folder
-    Edit Edit50; // prediction folder
-    Edit Edit51; // camera settings folder
-    Edit Edit56; // graph font size
+    // ---- Files and Tools tabs ----
+    Memo Memo4; // the command line as it was given
+    Memo Memo6;
+    Memo Memo1; // "Processing for" lines
+    Memo Memo3; // diagnostics of the opening, stamp analysis, sliders
+    Memo Memo5;
+    Memo Memo8;                  // configuration reading area
+    Edit Edit49, Edit50, Edit51; // video, prediction, camera settings folders
+    Edit Edit56;                 // graph font size
     UpDown UpDown20{6, 30, 11, true, true};
     RadioGroup RadioGroup5{"Windows display scale", {"100%", "125%", "150%", "175%"}, 0, true};
+    UpDown UpDown11{-1, 1, 0, false, true};
+    Button Button2{"Check time stamp"};
 
-    // Start-up with the program's arguments: a video, optionally followed by a capture settings
-    // file that replaces the one beside the video for this opening.
-    // Returns what the opening did; nothing when no video was named.
+    // ---- Start-up and workflow (MainForm.cpp) ----
+    // The program's arguments: a video, optionally followed by a capture settings file that
+    // replaces the one beside the video for this opening. Returns what the opening did.
     std::optional<VideoOpening> handleCommandLine(const std::vector<std::string>& arguments);
+    void PageControl1Change(int tab); // the user selects a tab
+    void goToTab(int tab);
+    void SpeedButton9Click();
+    void Button16Click();
+    void Button23Click();
+    void stepFlagsChanged();
+    void FormClose();
 
-    // Opens a video and brings the window in line with it.
+    // ---- Video (MainFormVideo.cpp) ----
+    void SpeedButton5Click(); // "Video": choose and open
     VideoOpening openVideo(const std::filesystem::path& path);
-
+    void Button13Click(); // -1sec
+    void Button14Click(); // +1sec
+    void UpDown11Click(int direction);
+    void SpeedButton3Click(); // file information
     // Drop analysis and regression over the stamps stored in the frame records.
     void analyseFrameStamps();
 
+    // ---- Frame refresh and display (MainFormFrame.cpp) ----
+    void refreshFrame();
+    void showFrameTime(int pos);
+    void ScrollBar1Change();
+    void TrackBar1Change();
+    void TrackBar2Change();
+    void TrackBar1MouseUp();
+    void TrackBar2MouseUp();
+    void UpDown5Click();
+    void ScrollBar7Change();
+
+    // ---- Objects (MainFormObjects.cpp) ----
+    enum class MouseButton { Left, Right };
+    void Image1MouseDown(MouseButton button, int x, int y); // x, y in the shown image
+    void AddStar1Click();
+    void DeleteStar1Click();
+    void SetPositionOnly1Click();
+    void Cancel1Click() {}
+    void ComboBox1Change();
+    void ComboBox2Change();
+    void UpDown1Click();
+    void UpDown2Click();
+    void UpDown3Click();
+    void UpDown4Click();
+    void UpDown8Click();
+    void UpDown19Click();
+    void RadioGroup1Click();
+    void ScrollBar5Change();
+    void CheckListBox1ClickCheck();
+
+    // ---- Run (MainFormRun.cpp) ----
+    void SpeedButton4Click(); // start a measurement run
+    void SpeedButton2Click(); // stop
+    void SpeedButton1Click(); // play
+    void SpeedButton6Click(); // erase the run
+    void SpeedButton8Click(); // clear the run strip
+
+    // The light-curve graph is drawn here once it exists; until then its place stays empty.
+    void drawGraph(bool withRun);
+
     MeasurementState& state() { return state_; }
     const MeasurementState& state() const { return state_; }
-
-    // The configuration file, or nullptr when no place for it could be found.
     ConfigFile* config() { return config_.get(); }
     const TConfigDir& configDir() const { return configDir_; }
+    // The measurement settings as the controls show them.
+    MeasureContext measureContext();
+    DisplaySettings displaySettings() const;
+    bool imageClickable() const { return imageClickable_; }
 
 private:
-    void applyFitRanges(const FitRanges& ranges);
     void readConfiguration(const std::filesystem::path& programFolder);
+    void applyFitRanges(const FitRanges& ranges);
+    void clearStrip();
+    void applyRadiusBounds();
+    void apertureControlChanged();
+    void setRunControlsEnabled(bool play, bool measure, bool erase);
+    void setGraphControlsEnabled(bool enabled);
+    void loadControlsFromObject(int k);
+    void recolourComboBox1();
+    bool refuseWhileResults();
 
     UiPort& port_;
     MeasurementState state_;
     std::unique_ptr<ConfigFile> config_;
     TConfigDir configDir_;
+    Satellites satellites_;
+    bool imageClickable_ = false;
+    Point popupPixel_;
+    GreyTable grey_;
 };
+
+// The colour "Current operation" takes for its chosen item.
+Colour comboBox1Colour(int item);
 
 } // namespace orv::ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,7 +56,11 @@ public:
     std::optional<std::filesystem::path> chooseFolder(const std::filesystem::path& initialFolder) override;
     void setClipboardText(const std::string& text) override { clipboard = text; }
     std::string clipboardText() override { return clipboard; }
-    void processEvents() override {}
+    // What happens while pending events run: a script can press a button here (Stop, say).
+    std::function<void()> onProcessEvents;
+    void processEvents() override {
+        if (onProcessEvents) onProcessEvents();
+    }
     void sleepMs(int) override {}
 
 private:

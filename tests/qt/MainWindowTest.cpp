@@ -1,39 +1,164 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 
+#include "photometry/SyntheticFrames.h"
 #include "qt/MainWindow.h"
+#include "qt/PictureWidgets.h"
 #include "support/TestSupport.h"
-#include "ui/MainForm.h"
-#include "ui/UiPort.h"
+#include "ui/OrvantaWindows.h"
 
 namespace orv {
 namespace {
 
-TEST(MainWindowTest, ShowsTheSevenStepsAndFollowsTheForm) {
+using ui::TForm1;
+
+// The real window on the offscreen platform, with scripted answers to its questions.
+struct Gui {
     test::TempDir programFolder;
     ui::ScriptedUiPort port;
-    ui::TForm1 form(port, programFolder.path());
-    qt::MainWindow window(form);
-    window.show();
-    QApplication::processEvents();
+    ui::OrvantaWindows windows{port, programFolder.path()};
+    TForm1& form = windows.form1;
+    qt::MainWindow window{windows.form1, &windows.fileInfo};
 
-    EXPECT_EQ(window.windowTitle(), "Orvanta II  \"VESTRA\"  protomodel 2.0.0.4K7");
+    template <class W> W* find(const char* name) { return window.findChild<W*>(name); }
+    void click(const char* button) { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
+};
+
+// A short recording with a target and a brighter base star.
+std::filesystem::path writeField(const test::TempDir& dir, int frames = 60) {
+    std::vector<test::Samples> all;
+    for (int n = 0; n < frames; ++n)
+        all.push_back(test::renderFrame(200, 150, 8, 20, {{80, 70, 120, 2.3}, {140, 50, 180, 2.3}}));
+    auto path = dir / "field.ser";
+    test::writeSerFrames(path, 200, 150, 8, all);
+    test::writeBytes(dir / "field.CameraSettings.txt", "[TestCam]\r\nSharpCapVersion=4.1.11757.0\r\n");
+    return path;
+}
+
+TEST(MainWindowTest, StartsOnTheFirstStepWithNothingToMeasure) {
+    Gui gui;
+    gui.window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(gui.window.windowTitle(), "Orvanta II  \"VESTRA\"  protomodel 2.0.0.4K7");
+    QTabWidget* tabs = gui.window.tabs();
     const QStringList expected = {
         "Preliminary", "LED Time ", "Measure / identfy", "Diffraction fit", "Report", "Files", "Tools"};
-    ASSERT_EQ(window.tabs()->count(), expected.size());
-    for (int i = 0; i < expected.size(); ++i) EXPECT_EQ(window.tabs()->tabText(i), expected[i]);
-    EXPECT_EQ(window.tabs()->currentIndex(), 0);
+    ASSERT_EQ(tabs->count(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) EXPECT_EQ(tabs->tabText(i), expected[i]);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_FALSE(tabs->isTabEnabled(TForm1::DiffractionTab));
+    EXPECT_FALSE(gui.find<QScrollBar>("ScrollBar1")->isEnabled());
+    EXPECT_FALSE(gui.find<QPushButton>("SpeedButton6")->isEnabled());
+    for (int i = 16; i <= 22; ++i)
+        EXPECT_EQ(gui.find<QWidget>(("Panel" + std::to_string(i)).c_str())
+                      ->styleSheet()
+                      .contains("rgb(240, 240, 240)"),
+                  true)
+            << "Panel" << i;
+    EXPECT_TRUE(gui.port.messages.empty());
+}
 
-    // A click on a tab reaches the form; a change made by the form reaches the widget.
-    window.tabs()->setCurrentIndex(5);
-    EXPECT_EQ(form.PageControl1.activePageIndex, 5);
-    form.PageControl1.pages[ui::TForm1::DiffractionTab].enabled = false;
-    form.PageControl1.activePageIndex = 2;
-    window.syncFromForm();
-    EXPECT_EQ(window.tabs()->currentIndex(), 2);
-    EXPECT_FALSE(window.tabs()->isTabEnabled(ui::TForm1::DiffractionTab));
+TEST(MainWindowTest, AVideoOnTheCommandLineIsOpenWhenTheWindowFirstShows) {
+    test::TempDir dir;
+    auto video = writeField(dir);
+    Gui gui;
+    gui.window.act([&] { gui.form.handleCommandLine({video.string()}); });
+    gui.window.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(gui.form.state().videoLoaded);
+    EXPECT_EQ(gui.form.Memo4.lines, std::vector<std::string>{video.string() + "]"});
+    auto* frames = gui.find<QScrollBar>("ScrollBar1");
+    EXPECT_TRUE(frames->isEnabled());
+    EXPECT_EQ(frames->maximum(), 59);
+    EXPECT_EQ(gui.window.video()->width(), 200);
+    EXPECT_FALSE(gui.form.Edit3.text.empty());
+}
+
+TEST(MainWindowTest, ClickAddRunStopAndErase) {
+    test::TempDir dir;
+    auto video = writeField(dir);
+    Gui gui;
+    gui.window.act([&] { gui.form.handleCommandLine({video.string()}); });
+    gui.window.show();
+    QApplication::processEvents();
+
+    // Target by a left click, base star by the pop-up menu's "Add star".
+    QTest::mouseClick(gui.window.video(), Qt::LeftButton, {}, QPoint(81, 69));
+    EXPECT_EQ(gui.form.state().object(1).x, 80);
+    EXPECT_EQ(gui.form.state().object(1).y, 70);
+    EXPECT_TRUE(gui.form.state().stepFlags.preliminaryDone);
+    EXPECT_TRUE(gui.find<QWidget>("Panel16")->styleSheet().contains("rgb(0, 255, 255)"));
+    QTest::mouseClick(gui.window.video(), Qt::RightButton, {}, QPoint(139, 51));
+    QMenu* menu = gui.window.popupMenu();
+    ASSERT_EQ(menu->actions().size(), 4);
+    EXPECT_EQ(menu->actions()[0]->text(), "Add star");
+    menu->hide();
+    menu->actions()[0]->trigger();
+    EXPECT_TRUE(gui.form.state().isDefined(2));
+    EXPECT_EQ(gui.form.state().object(2).x, 140);
+    EXPECT_EQ(gui.form.ComboBox1.itemIndex, 1);
+
+    // Run from frame 0; Stop is pressed while the run lets events through at frame 40.
+    gui.port.onProcessEvents = [&] {
+        if (gui.form.ScrollBar1.position == 40) gui.click("SpeedButton2");
+    };
+    gui.click("SpeedButton4");
+    gui.port.onProcessEvents = nullptr;
+    const MeasurementState& state = gui.form.state();
+    EXPECT_EQ(state.measureMode, MeasureMode::Measured);
+    EXPECT_EQ(state.runRange.runStart, 0);
+    EXPECT_EQ(state.runRange.runEnd, 40);
+    EXPECT_EQ(state.graphRange.firstFrame, 0);
+    EXPECT_EQ(state.graphRange.lastFrame, 40);
+    EXPECT_EQ(state.runRange.eventFrame, 20);
+    EXPECT_EQ(state.frameRecord(30).measured, 1);
+    EXPECT_EQ(state.frameRecord(45).measured, 0);
+    EXPECT_FALSE(gui.find<QScrollBar>("ScrollBar1")->isEnabled());
+    EXPECT_FALSE(gui.find<QPushButton>("SpeedButton4")->isEnabled());
+    EXPECT_TRUE(gui.find<QPushButton>("SpeedButton6")->isEnabled());
+    EXPECT_TRUE(gui.find<QWidget>("Panel18")->styleSheet().contains("rgb(0, 255, 255)"));
+    // Still no diffraction fit: nothing is identified yet.
+    QTest::mouseClick(gui.window.tabs()->tabBar(), Qt::LeftButton, {},
+                      gui.window.tabs()->tabBar()->tabRect(TForm1::DiffractionTab).center());
+    EXPECT_FALSE(gui.window.tabs()->isTabEnabled(TForm1::DiffractionTab));
+
+    // Erase: "No" keeps everything, "Yes" forgets the run.
+    gui.port.answers = {ui::MessageAnswer::No};
+    gui.click("SpeedButton6");
+    EXPECT_EQ(gui.port.messages.back().text, "Do you wish to Erase data?");
+    EXPECT_EQ(state.measureMode, MeasureMode::Measured);
+    EXPECT_EQ(state.frameRecord(30).measured, 1);
+    gui.port.answers = {ui::MessageAnswer::Yes};
+    gui.click("SpeedButton6");
+    EXPECT_EQ(state.measureMode, MeasureMode::Idle);
+    EXPECT_EQ(state.frameRecord(30).measured, 0);
+    EXPECT_EQ(state.runRange.runEnd, 0);
+    EXPECT_TRUE(gui.find<QScrollBar>("ScrollBar1")->isEnabled());
+    EXPECT_TRUE(gui.find<QPushButton>("SpeedButton4")->isEnabled());
+}
+
+TEST(MainWindowTest, AddingAStarWhileResultsExistIsRefused) {
+    test::TempDir dir;
+    auto video = writeField(dir, 10);
+    Gui gui;
+    gui.window.act([&] { gui.form.handleCommandLine({video.string()}); });
+    QTest::mouseClick(gui.window.video(), Qt::LeftButton, {}, QPoint(80, 70));
+    gui.click("SpeedButton4");
+    gui.click("SpeedButton2");
+    ASSERT_EQ(gui.form.state().measureMode, MeasureMode::Measured);
+    gui.window.popupMenu()->actions()[0]->trigger();
+    EXPECT_EQ(gui.port.messages.back().text, "It is not applied when there is a measurement result. It "
+                                             "requires to erase graph data with trush box "
+                                             "button.");
+    EXPECT_FALSE(gui.form.state().isDefined(2));
 }
 
 } // namespace

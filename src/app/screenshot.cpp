@@ -1,0 +1,65 @@
+// Starts the main window on a recording, places the target and the base star as a person would,
+// steps a few frames and saves a picture of the window. Used to look at the window without
+// sitting in front of it (scripts/screenshot).
+
+#include <QApplication>
+#include <QPixmap>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "base/FileIo.h"
+#include "qt/MainWindow.h"
+#include "ui/OrvantaWindows.h"
+
+namespace {
+
+bool parsePoint(const char* text, int& x, int& y) {
+    return std::sscanf(text, "%d,%d", &x, &y) == 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: orvanta-screenshot VIDEO OUT.png [TARGET_X,Y [BASE_X,Y [FRAMES]]]\n");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("orvanta2001A");
+    orv::ui::ScriptedUiPort port;
+    orv::ui::OrvantaWindows windows(port, orv::programFolder(argv[0]));
+    orv::ui::TForm1& form = windows.form1;
+    orv::qt::MainWindow window(windows.form1, &windows.fileInfo);
+    window.act([&] { form.handleCommandLine({argv[1]}); });
+    if (!form.state().videoLoaded) {
+        std::fprintf(stderr, "orvanta-screenshot: %s could not be opened\n", argv[1]);
+        return 2;
+    }
+    int x = 0, y = 0;
+    if (argc > 3 && parsePoint(argv[3], x, y))
+        window.act([&] { form.Image1MouseDown(orv::ui::TForm1::MouseButton::Left, x, y); });
+    if (argc > 4 && parsePoint(argv[4], x, y))
+        window.act([&] {
+            form.Image1MouseDown(orv::ui::TForm1::MouseButton::Right, x, y);
+            form.AddStar1Click();
+        });
+    const int frames = argc > 5 ? std::atoi(argv[5]) : 0;
+    for (int i = 0; i < frames && form.ScrollBar1.position < form.ScrollBar1.max; ++i)
+        window.act([&] {
+            ++form.ScrollBar1.position;
+            form.ScrollBar1Change();
+        });
+    window.resize(1280, 800);
+    window.show();
+    const std::string out = argv[2];
+    QTimer::singleShot(500, [&] {
+        window.syncFromForm();
+        QApplication::processEvents();
+        const bool saved = window.grab().save(QString::fromStdString(out), "PNG");
+        QApplication::exit(saved ? 0 : 2);
+    });
+    return QApplication::exec();
+}

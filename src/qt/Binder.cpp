@@ -1,0 +1,216 @@
+#include "qt/Binder.h"
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTextBlock>
+
+namespace orv::qt {
+
+namespace {
+
+QString toQt(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QString colourStyle(const char* type, ui::Colour c) {
+    return QString("%1 { background-color: rgb(%2, %3, %4); }").arg(type).arg(c.r).arg(c.g).arg(c.b);
+}
+
+// Style sheets are costly to apply; only a change is applied.
+void setStyle(QWidget* w, const QString& css) {
+    if (w->styleSheet() != css) w->setStyleSheet(css);
+}
+
+} // namespace
+
+void Binder::run(const Handler& handler) {
+    if (syncing_) return;
+    if (handler) handler();
+    if (afterHandler_) afterHandler_();
+}
+
+void Binder::syncAll() {
+    syncing_ = true;
+    for (auto& sync : syncers_) sync();
+    syncing_ = false;
+}
+
+void Binder::button(QAbstractButton* w, ui::Button& c, Handler onClick) {
+    QObject::connect(w, &QAbstractButton::clicked, w, [this, onClick] { run(onClick); });
+    syncers_.push_back([w, &c] {
+        w->setEnabled(c.enabled);
+        w->setVisible(c.visible);
+    });
+}
+
+void Binder::check(QCheckBox* w, ui::CheckBox& c, Handler onChange) {
+    QObject::connect(w, &QCheckBox::toggled, w, [this, &c, onChange](bool on) {
+        if (syncing_) return;
+        c.checked = on;
+        run(onChange);
+    });
+    syncers_.push_back([w, &c] {
+        QSignalBlocker block(w);
+        w->setChecked(c.checked);
+        w->setEnabled(c.enabled);
+    });
+}
+
+void Binder::spin(QSpinBox* w, ui::UpDown& c, Handler onChange) {
+    QObject::connect(w, &QSpinBox::valueChanged, w, [this, &c, onChange](int v) {
+        if (syncing_) return;
+        c.position = v;
+        run(onChange);
+    });
+    syncers_.push_back([w, &c] {
+        QSignalBlocker block(w);
+        w->setRange(c.min, c.max);
+        w->setValue(c.position);
+        w->setEnabled(c.enabled);
+        w->setVisible(c.visible);
+    });
+}
+
+void Binder::slider(QAbstractSlider* w, ui::ScrollBar& c, Handler onChange) {
+    QObject::connect(w, &QAbstractSlider::valueChanged, w, [this, &c, onChange](int v) {
+        if (syncing_) return;
+        c.position = v;
+        run(onChange);
+    });
+    syncers_.push_back([w, &c] {
+        QSignalBlocker block(w);
+        w->setRange(c.min, c.max);
+        w->setValue(c.position);
+        w->setEnabled(c.enabled);
+    });
+}
+
+void Binder::slider(QAbstractSlider* w, ui::TrackBar& c, Handler onChange, Handler onRelease) {
+    QObject::connect(w, &QAbstractSlider::valueChanged, w, [this, &c, onChange](int v) {
+        if (syncing_) return;
+        c.position = v;
+        run(onChange);
+    });
+    QObject::connect(w, &QAbstractSlider::sliderReleased, w, [this, onRelease] { run(onRelease); });
+    syncers_.push_back([w, &c] {
+        QSignalBlocker block(w);
+        w->setRange(c.min, c.max);
+        w->setValue(c.position);
+        w->setEnabled(c.enabled);
+    });
+}
+
+void Binder::combo(QComboBox* w, ui::ComboBox& c, Handler onChange) {
+    QObject::connect(w, &QComboBox::activated, w, [this, &c, onChange](int index) {
+        if (syncing_) return;
+        c.itemIndex = index;
+        run(onChange);
+    });
+    syncers_.push_back([w, &c] {
+        QSignalBlocker block(w);
+        bool same = w->count() == static_cast<int>(c.items.size());
+        for (int i = 0; same && i < w->count(); ++i) same = w->itemText(i) == toQt(c.items[std::size_t(i)]);
+        if (!same) {
+            w->clear();
+            for (const auto& item : c.items) w->addItem(toQt(item));
+        }
+        w->setCurrentIndex(c.itemIndex);
+        w->setEnabled(c.enabled);
+        setStyle(w, c.colour == ui::white ? QString() : colourStyle("QComboBox", c.colour));
+    });
+}
+
+void Binder::radio(QButtonGroup* group, ui::RadioGroup& c, Handler onChange) {
+    QObject::connect(group, &QButtonGroup::idClicked, group, [this, &c, onChange](int id) {
+        if (syncing_) return;
+        c.itemIndex = id;
+        run(onChange);
+    });
+    syncers_.push_back([group, &c] {
+        for (QAbstractButton* b : group->buttons()) {
+            QSignalBlocker block(b);
+            b->setChecked(group->id(b) == c.itemIndex);
+            b->setEnabled(c.enabled);
+        }
+    });
+}
+
+void Binder::checkList(QListWidget* w, ui::CheckListBox& c, Handler onChange) {
+    QObject::connect(w, &QListWidget::itemChanged, w, [this, w, &c, onChange](QListWidgetItem* item) {
+        if (syncing_) return;
+        const int row = w->row(item);
+        if (row < 0 || row >= static_cast<int>(c.checked.size())) return;
+        c.checked[static_cast<std::size_t>(row)] = item->checkState() == Qt::Checked;
+        run(onChange);
+    });
+    syncers_.push_back([w, &c] {
+        QSignalBlocker block(w);
+        if (w->count() != static_cast<int>(c.items.size())) {
+            w->clear();
+            for (const auto& item : c.items) {
+                auto* entry = new QListWidgetItem(toQt(item), w);
+                entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
+            }
+        }
+        for (int i = 0; i < w->count(); ++i)
+            w->item(i)->setCheckState(c.checked[static_cast<std::size_t>(i)] ? Qt::Checked : Qt::Unchecked);
+        w->setEnabled(c.enabled);
+    });
+}
+
+void Binder::edit(QLineEdit* w, ui::Edit& c) {
+    QObject::connect(w, &QLineEdit::textEdited, w,
+                     [&c](const QString& text) { c.text = text.toUtf8().toStdString(); });
+    syncers_.push_back([w, &c] {
+        QSignalBlocker block(w);
+        const QString text = toQt(c.text);
+        if (w->text() != text) w->setText(text);
+        w->setEnabled(c.enabled);
+        w->setVisible(c.visible);
+        setStyle(w, c.colour == ui::white ? QString() : colourStyle("QLineEdit", c.colour));
+    });
+}
+
+void Binder::panel(QLabel* w, ui::Panel& c) {
+    w->setAutoFillBackground(true);
+    syncers_.push_back([w, &c] {
+        const QString caption = toQt(c.caption);
+        if (w->text() != caption) w->setText(caption);
+        w->setEnabled(c.enabled);
+        w->setVisible(c.visible);
+        setStyle(w, colourStyle("QLabel", c.colour) + " QLabel { border: 1px solid rgb(160,160,160); }");
+    });
+}
+
+void Binder::memo(QPlainTextEdit* w, ui::Memo& c) {
+    syncers_.push_back([w, &c] {
+        // New lines are appended when the earlier ones are unchanged, so long diagnostics stay cheap
+        // to follow; anything else rebuilds the text.
+        const int shown = w->document()->isEmpty() ? 0 : w->blockCount();
+        const int wanted = static_cast<int>(c.lines.size());
+        auto lastShownMatches = [&] {
+            if (shown == 0) return true;
+            if (shown > wanted) return false;
+            return w->document()->findBlockByNumber(shown - 1).text() ==
+                   toQt(c.lines[std::size_t(shown - 1)]);
+        };
+        if (shown == wanted && lastShownMatches()) return;
+        if (shown < wanted && lastShownMatches()) {
+            for (int i = shown; i < wanted; ++i) w->appendPlainText(toQt(c.lines[std::size_t(i)]));
+            return;
+        }
+        w->clear();
+        for (const auto& line : c.lines) w->appendPlainText(toQt(line));
+    });
+}
+
+} // namespace orv::qt

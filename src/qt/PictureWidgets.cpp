@@ -1,0 +1,51 @@
+#include "qt/PictureWidgets.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "qt/QtCanvas.h"
+
+namespace orv::qt {
+
+PictureWidget::PictureWidget(const ui::PictureBox& picture, QWidget* parent)
+    : QWidget(parent), picture_(picture) {
+    setFixedSize(picture.canvas.width(), picture.canvas.height());
+}
+
+QSize PictureWidget::sizeHint() const {
+    return {picture_.canvas.width(), picture_.canvas.height()};
+}
+
+void PictureWidget::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(240, 240, 240));
+    QtCanvas canvas(painter, width(), height());
+    picture_.canvas.replay(canvas);
+}
+
+VideoWidget::VideoWidget(const ui::VideoImage& image, ClickHandler onClick, QWidget* parent)
+    : QWidget(parent), image_(image), onClick_(std::move(onClick)) {
+    setMinimumSize(160, 120);
+}
+
+void VideoWidget::follow() {
+    const QSize wanted(std::max(image_.shownWidth, 1), std::max(image_.shownHeight, 1));
+    if (size() != wanted) setFixedSize(wanted);
+    setEnabled(image_.enabled);
+    update();
+}
+
+void VideoWidget::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (image_.bitmap.width == 0) {
+        painter.fillRect(rect(), QColor(96, 96, 96));
+        return;
+    }
+    painter.drawImage(rect(), wrapRgbImage(image_.bitmap));
+}
+
+void VideoWidget::mousePressEvent(QMouseEvent* event) {
+    if (onClick_) onClick_(event->button(), event->position().toPoint());
+}
+
+} // namespace orv::qt

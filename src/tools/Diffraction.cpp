@@ -1,0 +1,168 @@
+#include "tools/Diffraction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+namespace orv {
+
+namespace {
+
+using Complex = std::complex<double>;
+
+// cos and sin of pi a^2 / 2. a^2 is split into its rounded value and the rounding error, and the
+// rounded part is reduced modulo 4 (one whole turn) exactly, so the phase stays accurate far out
+// in the fringes where pi a^2 / 2 is in the millions.
+Complex halfPiSquarePhase(double a) {
+    const double p = a * a;
+    const double error = std::fma(a, a, -p);
+    const double turns = std::fmod(p, 4.0) + error;
+    const double w = 0.5 * std::numbers::pi * turns;
+    return {std::cos(w), std::sin(w)};
+}
+
+// C + iS = sum over k of (i pi / 2)^k a^(2k+1) / (k! (2k+1)). Below a = 2 the largest term is
+// below 100, so the alternating sum keeps about 14 digits.
+FresnelIntegrals fresnelSeries(double a) {
+    const double y = 0.5 * std::numbers::pi * a * a;
+    FresnelIntegrals r;
+    double power = 1.0; // y^k / k!
+    for (int k = 0; k < 200; ++k) {
+        const double term = power * a / double(2 * k + 1);
+        switch (k % 4) {
+        case 0:
+            r.c += term;
+            break;
+        case 1:
+            r.s += term;
+            break;
+        case 2:
+            r.c -= term;
+            break;
+        default:
+            r.s -= term;
+            break;
+        }
+        if (k > y && term < 1e-17) break;
+        power *= y / double(k + 1);
+    }
+    return r;
+}
+
+// K(z) with erfc z = exp(-z^2) K(z) / sqrt(pi), from the continued fraction
+// K = 1/(z + (1/2)/(z + 1/(z + (3/2)/(z + ...)))), evaluated forward (modified Lentz). It
+// converges for Re z > 0, quickly once |z| is a few units.
+Complex erfcFraction(Complex z) {
+    constexpr double tiny = 1e-300;
+    Complex f = tiny;
+    Complex c = f;
+    Complex d = 0.0;
+    for (int j = 1; j < 10000; ++j) {
+        const double a = j == 1 ? 1.0 : 0.5 * double(j - 1);
+        d = z + a * d;
+        if (d == 0.0) d = tiny;
+        d = 1.0 / d;
+        c = z + a / c;
+        if (c == 0.0) c = tiny;
+        const Complex delta = c * d;
+        f *= delta;
+        if (std::abs(delta - 1.0) < 1e-16) break;
+    }
+    return f;
+}
+
+// For a >= 2: C + iS = (1 + i)/2 erf(z) with z = (sqrt(pi)/2)(1 - i) a, and exp(-z^2) is the
+// phase exp(i pi a^2 / 2).
+FresnelIntegrals fresnelFraction(double a) {
+    const double halfRootPi = 0.5 * std::sqrt(std::numbers::pi);
+    const Complex z(halfRootPi * a, -halfRootPi * a);
+    const Complex tail = halfPiSquarePhase(a) * erfcFraction(z) / std::sqrt(std::numbers::pi);
+    const Complex value = Complex(0.5, 0.5) * (1.0 - tail);
+    return {value.real(), value.imag()};
+}
+
+// Mean of I over [ua, ub]. Short stretches (in fringes) go to Gauss-Legendre on the intensity;
+// long ones to the antiderivative, whose difference is exact up to rounding of J itself.
+double meanIntensityBetween(double ua, double ub) {
+    const double span = ub - ua;
+    const double far = std::max(std::fabs(ua), std::fabs(ub));
+    const double pieces = std::ceil(4.0 * std::fabs(span) * (1.0 + far));
+    if (pieces <= 64) {
+        const int n = std::max(1, static_cast<int>(pieces));
+        const double h = span / n;
+        const double node = 0.5 * h * std::sqrt(0.6);
+        double sum = 0;
+        for (int k = 0; k < n; ++k) {
+            const double mid = ua + (k + 0.5) * h;
+            sum += 5.0 * straightEdgeIntensity(mid - node) + 8.0 * straightEdgeIntensity(mid) +
+                   5.0 * straightEdgeIntensity(mid + node);
+        }
+        return sum / (18.0 * n);
+    }
+    // Beyond a million Fresnel units the fringes are below 1e-6 and J itself too large to difference.
+    const double near = std::min(std::fabs(ua), std::fabs(ub));
+    if (near > 1e6 && (ua > 0) == (ub > 0)) return ua > 0 ? 1.0 : 0.0;
+    return (straightEdgeIntensityIntegral(ub) - straightEdgeIntensityIntegral(ua)) / span;
+}
+
+} // namespace
+
+FresnelIntegrals fresnelIntegrals(double u) {
+    const double a = std::fabs(u);
+    FresnelIntegrals r = a < 2.0 ? fresnelSeries(a) : fresnelFraction(a);
+    if (u < 0) {
+        r.c = -r.c;
+        r.s = -r.s;
+    }
+    return r;
+}
+
+double straightEdgeIntensity(double u) {
+    const FresnelIntegrals f = fresnelIntegrals(u);
+    return 0.5 * ((f.c + 0.5) * (f.c + 0.5) + (f.s + 0.5) * (f.s + 0.5));
+}
+
+double straightEdgeIntensityIntegral(double u) {
+    const FresnelIntegrals f = fresnelIntegrals(u);
+    const double intensity = 0.5 * ((f.c + 0.5) * (f.c + 0.5) + (f.s + 0.5) * (f.s + 0.5));
+    const Complex phase = halfPiSquarePhase(u);
+    return u * intensity + (phase.real() * (f.s + 0.5) - phase.imag() * (f.c + 0.5)) / std::numbers::pi;
+}
+
+OccultationLightCurve::OccultationLightCurve(double disappearance, double reappearance, double magnitudeDrop,
+                                             double distanceKm, double velocityKmPerSecond,
+                                             double wavelengthNm)
+    : disappearance_(disappearance), reappearance_(reappearance),
+      middle_(0.5 * (disappearance + reappearance)), remaining_(std::pow(10.0, -0.4 * magnitudeDrop)),
+      fresnelScaleKm_(std::sqrt(wavelengthNm * 1e-12 * distanceKm / 2.0)),
+      unitsPerSecond_(velocityKmPerSecond / fresnelScaleKm_) {}
+
+double OccultationLightCurve::u(double t) const {
+    return t < middle_ ? unitsPerSecond_ * (disappearance_ - t) : unitsPerSecond_ * (t - reappearance_);
+}
+
+double OccultationLightCurve::lightAt(double t) const {
+    return remaining_ + (1.0 - remaining_) * straightEdgeIntensity(u(t));
+}
+
+double OccultationLightCurve::meanIntensity(double ua, double ub) const {
+    return ua == ub ? straightEdgeIntensity(ua) : meanIntensityBetween(ua, ub);
+}
+
+double OccultationLightCurve::meanLight(double t0, double t1) const {
+    if (!(t1 > t0)) return lightAt(t0);
+    // The two edges meet in the middle of the event; each side is integrated on its own.
+    double sum = 0;
+    if (t0 < middle_) {
+        const double end = std::min(t1, middle_);
+        sum += (end - t0) * meanIntensity(u(t0), unitsPerSecond_ * (disappearance_ - end));
+    }
+    if (t1 > middle_) {
+        const double begin = std::max(t0, middle_);
+        sum += (t1 - begin) * meanIntensity(unitsPerSecond_ * (begin - reappearance_), u(t1));
+    }
+    return remaining_ + (1.0 - remaining_) * sum / (t1 - t0);
+}
+
+} // namespace orv

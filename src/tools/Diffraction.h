@@ -1,0 +1,54 @@
+#pragma once
+
+namespace orv {
+
+// C(u) = integral from 0 to u of cos(pi t^2 / 2) dt, S(u) the same with sin; both to about 1e-13.
+struct FresnelIntegrals {
+    double c = 0;
+    double s = 0;
+};
+FresnelIntegrals fresnelIntegrals(double u);
+
+// Light behind a straight opaque edge, as a fraction of the unobstructed light, for a point source
+// at Fresnel distance u from the geometric shadow edge (u > 0 outside the shadow):
+// I(u) = ((C(u) + 1/2)^2 + (S(u) + 1/2)^2) / 2.
+double straightEdgeIntensity(double u);
+
+// An antiderivative of straightEdgeIntensity, so that exposures are integrated exactly however
+// fast the fringes run: J(u) = u I(u) + (cos(pi u^2/2) (S + 1/2) - sin(pi u^2/2) (C + 1/2)) / pi.
+double straightEdgeIntensityIntegral(double u);
+
+// The light of a star occulted by a body whose limb is a straight edge at the disappearance and
+// again at the reappearance, monochromatic. Times are seconds on any one axis. Before the middle
+// of the event the observer is v (tD - t) from the disappearance edge, after it v (t - tR) from
+// the reappearance edge. During the event the occulting body still sends a fraction
+// 10^(-0.4 magnitudeDrop) of the star's full light, so light = r + (1 - r) I.
+class OccultationLightCurve {
+public:
+    OccultationLightCurve(double disappearance, double reappearance, double magnitudeDrop, double distanceKm,
+                          double velocityKmPerSecond, double wavelengthNm);
+
+    // Light at instant t, 1 for the unocculted star.
+    double lightAt(double t) const;
+    // Mean light over [t0, t1], as an exposure collects it.
+    double meanLight(double t0, double t1) const;
+
+    double remainingFraction() const { return remaining_; }
+    // sqrt(lambda D / 2): the shadow-plane distance of one Fresnel unit.
+    double fresnelScaleKm() const { return fresnelScaleKm_; }
+    // How many Fresnel units the shadow moves per second.
+    double unitsPerSecond() const { return unitsPerSecond_; }
+
+private:
+    double u(double t) const;
+    double meanIntensity(double ua, double ub) const;
+
+    double disappearance_;
+    double reappearance_;
+    double middle_;
+    double remaining_;
+    double fresnelScaleKm_;
+    double unitsPerSecond_;
+};
+
+} // namespace orv

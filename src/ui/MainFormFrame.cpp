@@ -1,0 +1,172 @@
+#include "base/Numeric.h"
+#include "photometry/MeasurementRun.h"
+#include "ui/MainForm.h"
+
+namespace orv::ui {
+
+namespace {
+
+constexpr Colour provisionalTimeColour{255, 255, 170};
+constexpr Colour correctedTimeColour{170, 255, 255};
+
+std::string twoDigits(int v) {
+    return (v >= 0 && v < 10 ? "0" : "") + std::to_string(v);
+}
+
+// Seconds with four decimals, with a leading 0 below ten.
+std::string secondsText(double seconds) {
+    return (seconds < 10 ? "0" : "") + fixed(seconds, 4);
+}
+
+std::string secondsOf(TickTime t) {
+    return secondsText(ticksToParts(t).seconds());
+}
+
+} // namespace
+
+MeasureContext TForm1::measureContext() {
+    MeasureContext c;
+    c.frame = ScrollBar1.position;
+    c.controls.apertureRadius = UpDown1.position;
+    c.controls.innerRadius = UpDown2.position;
+    c.controls.outerRadius = UpDown3.position;
+    c.controls.trackingRadius = UpDown4.position;
+    c.controls.tolerance = UpDown19.position;
+    c.controls.limbAngle = ScrollBar5.position;
+    c.controls.limbHalfWidth = UpDown8.position;
+    c.controls.backgroundShape = std::nullopt;
+    if (RadioGroup1.itemIndex == 0) c.controls.backgroundShape = BackgroundShape::Standard;
+    if (RadioGroup1.itemIndex == 1) c.controls.backgroundShape = BackgroundShape::LunarLimb;
+    c.options.linked = ComboBox3.itemIndex == 1;
+    c.options.trackToImage = CheckBox1.checked;
+    c.options.smoothing = CheckBox15.checked;
+    c.log = &Memo1.lines;
+    return c;
+}
+
+DisplaySettings TForm1::displaySettings() const {
+    return DisplaySettings{TrackBar1.position, TrackBar2.position, UpDown5.position, ScrollBar7.position};
+}
+
+void TForm1::refreshFrame() {
+    if (!state_.videoLoaded) return;
+    const int pos = ScrollBar1.position;
+    FrameSource& source = state_.source;
+    if (auto s = source.loadFramePixels(pos); !s) {
+        // A file that went away mid-session: say so once and stop a running loop.
+        state_.stopRequest = 1;
+        port_.showMessage(MessageKind::Error, s.message(), MessageButtons::Ok);
+        return;
+    }
+    grey_.build(source.bitDepth, displaySettings(),
+                source.videoKind == VideoKind::FITS && source.bitDepth == 8);
+    buildFrameImage(source, grey_, Image1.bitmap);
+
+    measureAllObjects(state_, measureContext());
+    if (state_.currentObject() != 0 && state_.widthSearchOn) Edit53.text = fixed(2 * state_.psfWidth, 2);
+
+    if (state_.ledArea.shown && !CheckBox12.checked) drawLedArea(Image1.bitmap, state_.ledArea);
+    if (!CheckBox12.checked)
+        drawObjectRegions(Image1.bitmap, state_, pos, state_.graphContent != GraphContent::LightCurve);
+    const Point shown = scaledImageSize(source.width, source.height, ScrollBar7.position);
+    Image1.shownWidth = shown.x;
+    Image1.shownHeight = shown.y;
+
+    drawRunStrip(Image2.canvas, state_, pos);
+    const int current = state_.currentObject();
+    Image3.canvas.clear();
+    if (current != 0) drawProfile(Image3.canvas, state_, current, pos);
+    showFrameTime(pos);
+    Edit13.text = std::to_string(pos);
+    if (PageControl1.activePageIndex == PreliminaryTab) {
+        Image5.canvas.clear();
+        drawHistogram(Image5.canvas, source);
+    }
+    if (ScrollBar10.position >= 1) {
+        port_.processEvents();
+        port_.sleepMs(ScrollBar10.position);
+    }
+}
+
+void TForm1::showFrameTime(int pos) {
+    if (pos < 0 || pos >= state_.source.frameCount || state_.frames.empty()) {
+        for (Edit* e : {&Edit3, &Edit4, &Edit5, &Edit6}) e->text.clear();
+        return;
+    }
+    FrameRecord& record = state_.frameRecord(pos);
+    const bool markEnd = state_.cameraSettings.stampsMarkEnd;
+    if (state_.timeState == TimeState::StampsOnly && state_.source.videoKind != VideoKind::FITS)
+        storeStampValue(record, state_.source.stampOfLoadedFrame(), markEnd);
+    if (record.dropFlag) {
+        Edit6.text = "Frm Drop";
+        return;
+    }
+    TickTime main = record.stampTime;
+    switch (state_.timeState) {
+    case TimeState::LedRead:
+        main = record.exposureStartTime;
+        Edit14.text = secondsOf(record.exposureMidTime);
+        Edit15.text = secondsOf(record.sequenceTime);
+        for (Edit* e : {&Edit3, &Edit4, &Edit5, &Edit6}) e->colour = provisionalTimeColour;
+        break;
+    case TimeState::Corrected:
+        main = record.exposureStartTime;
+        Edit14.text = secondsOf(record.exposureMidTime);
+        Edit15.text = secondsOf(record.exposureEndTime);
+        for (Edit* e : {&Edit3, &Edit4, &Edit5, &Edit6}) e->colour = correctedTimeColour;
+        break;
+    case TimeState::StampsOnly:
+        if (!markEnd) {
+            Edit14.text.clear();
+            Edit15.text.clear();
+            for (Edit* e : {&Edit3, &Edit4, &Edit5, &Edit6}) e->colour = white;
+        }
+        break;
+    }
+    const CalendarTime c = ticksToParts(main);
+    Edit3.text = std::to_string(c.year) + "." + twoDigits(c.month) + "." + twoDigits(c.day);
+    Edit4.text = twoDigits(c.hour);
+    Edit5.text = twoDigits(c.minute);
+    Edit6.text = secondsText(c.seconds());
+    if (state_.timeState == TimeState::StampsOnly && markEnd) {
+        // The stamp is the end of the exposure: its seconds go beside the main time.
+        Edit14.text.clear();
+        Edit15.text = secondsText(c.seconds());
+        Edit6.text.clear();
+    }
+}
+
+void TForm1::ScrollBar1Change() {
+    refreshFrame();
+}
+
+void TForm1::TrackBar1Change() {
+    if (TrackBar1.position >= TrackBar2.position - 100) TrackBar1.position = TrackBar2.position - 100;
+    Memo3.lines.push_back("TR1=" + std::to_string(TrackBar1.position));
+}
+
+void TForm1::TrackBar2Change() {
+    if (TrackBar1.position + 100 < TrackBar2.position)
+        refreshFrame();
+    else
+        TrackBar2.position = TrackBar1.position + 100;
+    Memo3.lines.push_back("TR2=" + std::to_string(TrackBar2.position));
+}
+
+void TForm1::TrackBar1MouseUp() {
+    refreshFrame();
+}
+void TForm1::TrackBar2MouseUp() {
+    refreshFrame();
+}
+
+void TForm1::UpDown5Click() {
+    Edit43.text = fixed(UpDown5.position / 10.0, 1);
+    if (state_.videoLoaded) refreshFrame();
+}
+
+void TForm1::ScrollBar7Change() {
+    if (state_.videoLoaded) refreshFrame();
+}
+
+} // namespace orv::ui

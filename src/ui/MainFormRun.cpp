@@ -1,0 +1,83 @@
+#include "base/Numeric.h"
+#include "photometry/MeasurementRun.h"
+#include "ui/MainForm.h"
+
+namespace orv::ui {
+
+namespace {
+constexpr Colour runningRed{255, 0, 0};
+} // namespace
+
+void TForm1::SpeedButton4Click() {
+    if (!state_.videoLoaded) return;
+    drawGraph(false);
+    Panel11.colour = runningRed;
+    startRun(state_, ScrollBar1.position);
+    ScrollBar4.position = 0;
+    setRunControlsEnabled(false, false, false);
+    setGraphControlsEnabled(false);
+    // Each step moves the frame scroll bar, which refreshes and so measures and stores the frame.
+    while (ScrollBar1.position < ScrollBar1.max && state_.stopRequest == 0) {
+        ++ScrollBar1.position;
+        ScrollBar1Change();
+        port_.processEvents();
+        port_.sleepMs(5);
+    }
+}
+
+void TForm1::SpeedButton2Click() {
+    const StopOutcome outcome = stopRun(state_, ScrollBar1.position);
+    if (!outcome.runEnded) return;
+    ScrollBar4 = ScrollBar{-outcome.graphHalfRange, outcome.graphHalfRange, 0, false};
+    ScrollBar1.enabled = false;
+    Panel11.colour = defaultPanelColour;
+    setRunControlsEnabled(false, false, true);
+    stepFlagsChanged();
+    ScrollBar4.position = 0;
+    ScrollBar3.position = 10;
+    drawGraph(true);
+    setGraphControlsEnabled(true);
+}
+
+void TForm1::SpeedButton1Click() {
+    if (!state_.videoLoaded) return;
+    clearStrip();
+    state_.stopRequest = 0;
+    setGraphControlsEnabled(false);
+    while (ScrollBar1.position < ScrollBar1.max && state_.stopRequest == 0) {
+        ++ScrollBar1.position;
+        ScrollBar1Change();
+        drawRunStrip(Image2.canvas, state_, ScrollBar1.position);
+        port_.processEvents();
+        port_.sleepMs(10);
+    }
+}
+
+void TForm1::SpeedButton6Click() {
+    if (port_.showMessage(MessageKind::Confirmation, "Do you wish to Erase data?", MessageButtons::YesNo) !=
+        MessageAnswer::Yes)
+        return;
+    eraseRun(state_);
+    ScrollBar1.enabled = true;
+    setRunControlsEnabled(true, true, true);
+    drawGraph(false);
+    StringGrid3.cells = {{""}};
+    StringGrid3.row = 0;
+    UpDown12 = UpDown{-110, -1, -30, true, true};
+    UpDown13 = UpDown{-110, -1, -11, true, true};
+    UpDown14 = UpDown{1, 110, 11, true, true};
+    UpDown15 = UpDown{1, 110, 30, true, true};
+    stepFlagsChanged();
+}
+
+void TForm1::SpeedButton8Click() {
+    clearStrip();
+}
+
+// The strip keeps every bar drawn since it was last cleared; clearing starts a new picture.
+void TForm1::clearStrip() {
+    Image2.canvas.clear();
+    clearRunStrip(Image2.canvas);
+}
+
+} // namespace orv::ui

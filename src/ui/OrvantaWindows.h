@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+
+#include "ui/FileInfoU.h"
+#include "ui/MainForm.h"
+#include "ui/SatelliteWindows.h"
+
+namespace orv::ui {
+
+// Every window of the program, created in start-up order: the main window first, then the
+// satellite windows, none of them shown.
+struct OrvantaWindows {
+    OrvantaWindows(UiPort& port, const std::filesystem::path& programFolder)
+        : form1(port, programFolder), fileInfo(form1.state()) {
+        form1.attachSatellites({&fileInfo, &waitInfo, &threeD});
+    }
+
+    TForm1 form1;
+    TFileInfo fileInfo;
+    TWaitInfo waitInfo;
+    TThreeD threeD;
+    TIdentifire identifire;
+    TSpectralProperties spectralProperties;
+    TOrvConfig orvConfig;
+    TEmailReport emailReport;
+    TAbsorption absorption;
+    TKAI kai;
+};
+
+} // namespace orv::ui

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <string>
+
+#include "ui/Controls.h"
+
+namespace orv::ui {
+
+// What every window of the program has: a caption and whether it is shown.
+struct FormWindow {
+    std::string caption;
+    bool visible = false;
+    int clientWidth = 400;
+    int clientHeight = 300;
+};
+
+// Progress window of the long passes over all frames.
+struct TWaitInfo : FormWindow {
+    TWaitInfo() { caption = "WaitInfo"; }
+    ProgressBar ProgressBar1;
+    std::string Label1;
+    Edit Edit1;
+};
+
+// Windows whose contents come with later work; they exist from start-up with their captions.
+struct TThreeD : FormWindow {
+    TThreeD() { caption = "3D image of star"; }
+};
+struct TIdentifire : FormWindow {
+    TIdentifire() { caption = "Identification"; }
+};
+struct TSpectralProperties : FormWindow {
+    TSpectralProperties() {
+        caption = "SpectralProperties";
+        clientWidth = 409;
+        clientHeight = 572;
+    }
+};
+struct TOrvConfig : FormWindow {
+    TOrvConfig() { caption = "OrvConfig"; }
+};
+struct TEmailReport : FormWindow {
+    TEmailReport() { caption = "EmailReport"; }
+};
+struct TAbsorption : FormWindow {
+    TAbsorption() {
+        caption = "Absorption";
+        clientWidth = 197;
+        clientHeight = 221;
+    }
+};
+struct TKAI : FormWindow {
+    TKAI() {
+        caption = "\xCF\x87"
+                  "2"; // chi-square
+        clientWidth = 597;
+        clientHeight = 449;
+    }
+};
+
+} // namespace orv::ui

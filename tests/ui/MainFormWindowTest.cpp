@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include "photometry/SyntheticFrames.h"
+#include "support/TestSupport.h"
+#include "ui/OrvantaWindows.h"
+
+namespace orv {
+namespace {
+
+using test::TempDir;
+using ui::TForm1;
+
+constexpr TickTime t0 = 638452388962500000; // 2024-03-05 12:34:56.25
+
+struct Window {
+    TempDir programFolder;
+    TempDir videos;
+    ui::ScriptedUiPort port;
+    ui::OrvantaWindows windows{port, programFolder.path()};
+    TForm1& form = windows.form1;
+
+    // A field with a target and a base star, stamped every 40 ms from t0.
+    void open(int frames = 80, const std::string& settings = "[Cam]\r\nSharpCapVersion=4.1.11757.0\r\n") {
+        std::vector<test::Samples> all;
+        for (int n = 0; n < frames; ++n) {
+            auto s = test::renderFrame(200, 150, 8, 20, {{80, 70, 120, 2.3}, {140, 50, 180, 2.3}});
+            const auto stamp = static_cast<std::uint64_t>(t0 + n * 400'000);
+            for (int b = 0; b < 8; ++b) s[std::size_t(b)] = static_cast<std::uint8_t>(stamp >> (8 * b));
+            all.push_back(s);
+        }
+        test::writeSerFrames(videos / "v.ser", 200, 150, 8, all);
+        if (!settings.empty()) test::writeBytes(videos / "v.CameraSettings.txt", settings);
+        form.openVideo(videos / "v.ser");
+    }
+    void moveTo(int frame) {
+        form.ScrollBar1.position = frame;
+        form.ScrollBar1Change();
+    }
+};
+
+TEST(MainFormWindowTest, StartUpStateAndControlsBeforeAVideo) {
+    Window w;
+    EXPECT_EQ(w.form.PageControl1.activePageIndex, TForm1::PreliminaryTab);
+    EXPECT_FALSE(w.form.ScrollBar1.enabled);
+    EXPECT_FALSE(w.form.UpDown1.enabled);
+    EXPECT_FALSE(w.form.Button13.enabled);
+    EXPECT_FALSE(w.form.PageControl1.pages[TForm1::DiffractionTab].enabled);
+    EXPECT_TRUE(w.form.CheckBox1.checked);
+    EXPECT_EQ(std::count(w.form.CheckListBox1.checked.begin(), w.form.CheckListBox1.checked.end(), true), 9);
+    EXPECT_EQ(w.form.state().stopRequest, 1);
+    EXPECT_TRUE(w.form.state().isDefined(1));
+    EXPECT_EQ(w.windows.waitInfo.caption, "WaitInfo");
+    EXPECT_EQ(w.windows.fileInfo.caption, "FileInfo");
+    EXPECT_FALSE(w.windows.fileInfo.visible);
+    // Nothing to step to yet.
+    w.form.SpeedButton9Click();
+    w.form.SpeedButton4Click();
+    EXPECT_EQ(w.form.PageControl1.activePageIndex, TForm1::PreliminaryTab);
+    EXPECT_EQ(w.form.state().measureMode, MeasureMode::Idle);
+}
+
+TEST(MainFormWindowTest, OpeningEnablesTheControlsAndShowsTheFirstFrame) {
+    Window w;
+    w.open();
+    const TForm1& f = w.form;
+    EXPECT_TRUE(f.ScrollBar1.enabled);
+    EXPECT_TRUE(f.UpDown1.enabled && f.TrackBar1.enabled && f.Button14.enabled);
+    EXPECT_FALSE(f.Panel13.visible);
+    EXPECT_EQ(f.Image1.bitmap.width, 200);
+    EXPECT_EQ(f.Image1.shownWidth, 200);
+    EXPECT_EQ(f.Edit3.text, "2024.03.05");
+    EXPECT_EQ(f.Edit4.text, "12");
+    EXPECT_EQ(f.Edit5.text, "34");
+    EXPECT_EQ(f.Edit6.text, "56.2500");
+    EXPECT_EQ(f.Edit13.text, "0");
+    EXPECT_EQ(f.Edit7.text, "40.0000");
+    EXPECT_EQ(f.Memo3.lines.back(), "Width=200");
+    EXPECT_EQ(f.ScrollBar2.position, 186);
+    EXPECT_TRUE(f.state().noStarYet);
+    EXPECT_FALSE(f.Image2.canvas.ops().empty()); // the strip was cleared to its blank state
+}
+
+TEST(MainFormWindowTest, FrameTimeFieldsFollowTheStampPosition) {
+    Window w;
+    w.open(80, "[Cam]\r\nSharpCapVersion=4.0.9000.0\r\n"); // stamps mark the exposure end
+    w.moveTo(3);
+    EXPECT_EQ(w.form.Edit3.text, "2024.03.05");
+    EXPECT_EQ(w.form.Edit6.text, "");
+    EXPECT_EQ(w.form.Edit15.text, "56.3700");
+    EXPECT_EQ(w.form.Edit14.text, "");
+    EXPECT_EQ(w.form.state().frameRecord(3).stampCopyTime, t0 + 3 * 400'000);
+
+    // A dropped frame keeps the date, hour and minute shown before.
+    w.form.state().frameRecord(5).dropFlag = 1;
+    w.moveTo(5);
+    EXPECT_EQ(w.form.Edit6.text, "Frm Drop");
+    EXPECT_EQ(w.form.Edit5.text, "34");
+}
+
+TEST(MainFormWindowTest, OneSecondStepsMoveByTheFrameRate) {
+    Window w;
+    w.open(80); // 25 frames per second
+    w.form.Button14Click();
+    EXPECT_EQ(w.form.ScrollBar1.position, 25);
+    w.form.Button14Click();
+    w.form.Button14Click();
+    EXPECT_EQ(w.form.ScrollBar1.position, 75);
+    w.form.Button14Click(); // 100 is past the end
+    EXPECT_EQ(w.form.ScrollBar1.position, 75);
+    w.form.UpDown11Click(-1);
+    EXPECT_EQ(w.form.ScrollBar1.position, 50);
+    EXPECT_EQ(w.form.UpDown11.position, 0);
+    EXPECT_EQ(w.form.Edit13.text, "50");
+}
+
+TEST(MainFormWindowTest, BrightnessSlidersKeepTheirDistance) {
+    Window w;
+    w.open(4);
+    w.form.TrackBar2.position = 950;
+    w.form.TrackBar2Change();
+    w.form.TrackBar1.position = 900;
+    w.form.TrackBar1Change();
+    EXPECT_EQ(w.form.TrackBar1.position, 850);
+    EXPECT_EQ(w.form.Memo3.lines.back(), "TR1=850");
+    w.form.TrackBar2.position = 900;
+    w.form.TrackBar2Change();
+    EXPECT_EQ(w.form.TrackBar2.position, 950);
+    EXPECT_EQ(w.form.Memo3.lines.back(), "TR2=950");
+    w.form.UpDown5.position = 15;
+    w.form.UpDown5Click();
+    EXPECT_EQ(w.form.Edit43.text, "1.5");
+    w.form.ScrollBar7.position = 15;
+    w.form.ScrollBar7Change();
+    EXPECT_EQ(w.form.Image1.shownWidth, 300);
+    EXPECT_EQ(w.form.Image1.shownHeight, 225);
+}
+
+TEST(MainFormWindowTest, ObjectsThroughClicksTheMenuAndTheList) {
+    Window w;
+    w.open(10);
+    TForm1& f = w.form;
+    f.Image1MouseDown(TForm1::MouseButton::Left, 81, 69);
+    EXPECT_EQ(f.state().object(1).x, 80);
+    EXPECT_TRUE(f.state().stepFlags.preliminaryDone);
+    EXPECT_EQ(f.Panel16.colour, (ui::Colour{0, 255, 255}));
+
+    // The new object gets fresh radii; the list shows it in its colour.
+    f.UpDown3.position = 15;
+    f.UpDown3Click();
+    f.Image1MouseDown(TForm1::MouseButton::Right, 139, 51);
+    f.AddStar1Click();
+    EXPECT_TRUE(f.state().isDefined(2));
+    EXPECT_EQ(f.state().currentObject(), 2);
+    EXPECT_EQ(f.ComboBox1.itemIndex, 1);
+    EXPECT_EQ(f.ComboBox1.colour, (ui::Colour{255, 255, 136}));
+    EXPECT_EQ(f.UpDown3.position, 20);
+    EXPECT_EQ(f.Edit10.text, "20");
+    EXPECT_EQ(f.state().object(1).outerRadius, 15);
+
+    // Choosing object 1 again loads its settings; an item beyond the defined ones is clamped.
+    f.ComboBox1.itemIndex = 0;
+    f.ComboBox1Change();
+    EXPECT_EQ(f.UpDown3.position, 15);
+    EXPECT_EQ(f.UpDown2.max, 14);
+    EXPECT_EQ(f.ComboBox1.colour, (ui::Colour{136, 255, 255}));
+    f.ComboBox1.itemIndex = 6;
+    f.ComboBox1Change();
+    EXPECT_EQ(f.ComboBox1.itemIndex, 1);
+    EXPECT_EQ(f.state().currentObject(), 2);
+
+    // Radius bounds follow each change.
+    f.UpDown2.position = 8;
+    f.UpDown2Click();
+    EXPECT_EQ(f.UpDown1.max, 7);
+    EXPECT_EQ(f.UpDown3.min, 9);
+    EXPECT_EQ(f.state().object(2).innerRadius, 8);
+
+    // Delete: only the last object, and never the only one.
+    f.DeleteStar1Click();
+    EXPECT_FALSE(f.state().isDefined(2));
+    EXPECT_EQ(f.state().currentObject(), 1);
+    EXPECT_EQ(f.ComboBox1.itemIndex, 0);
+    f.DeleteStar1Click();
+    EXPECT_TRUE(f.state().isDefined(1));
+}
+
+TEST(MainFormWindowTest, TabRulesAndStepButtons) {
+    Window w;
+    w.open(10);
+    TForm1& f = w.form;
+    f.SpeedButton9Click();
+    EXPECT_EQ(f.PageControl1.activePageIndex, TForm1::LEDTab);
+    EXPECT_TRUE(std::all_of(f.CheckListBox1.checked.begin(), f.CheckListBox1.checked.end(),
+                            [](bool b) { return b; }));
+    f.Button16Click();
+    EXPECT_EQ(f.PageControl1.activePageIndex, TForm1::MeasureTab);
+    f.Button23Click(); // nothing identified yet
+    EXPECT_EQ(f.PageControl1.activePageIndex, TForm1::MeasureTab);
+    f.PageControl1Change(TForm1::DiffractionTab);
+    EXPECT_FALSE(f.PageControl1.pages[TForm1::DiffractionTab].enabled);
+
+    // After the correction is applied, visiting the LED tab changes nothing.
+    f.state().stepFlags.ledDone = true;
+    f.state().measureMode = MeasureMode::Measured;
+    f.PageControl1Change(TForm1::LEDTab);
+    EXPECT_EQ(f.state().measureMode, MeasureMode::Measured);
+
+    f.state().stepFlags.ledPartial = true;
+    f.state().stepFlags.ledDone = false;
+    f.stepFlagsChanged();
+    EXPECT_EQ(f.Panel17.colour, (ui::Colour{255, 255, 0}));
+}
+
+TEST(MainFormWindowTest, FileInformationShowsBothColumns) {
+    Window w;
+    w.form.SpeedButton3Click();
+    EXPECT_FALSE(w.windows.fileInfo.visible); // no video yet
+    w.open(4);
+    w.form.SpeedButton3Click();
+    EXPECT_TRUE(w.windows.fileInfo.visible);
+    EXPECT_EQ(w.windows.fileInfo.Memo1.lines.size(), 13u);
+    EXPECT_EQ(w.windows.fileInfo.Memo2.lines.size(), 26u);
+    EXPECT_EQ(w.windows.fileInfo.Memo2.lines[0], "Cam");
+    EXPECT_EQ(w.windows.fileInfo.Memo1.lines[4], "Image width: 200");
+}
+
+} // namespace
+} // namespace orv
