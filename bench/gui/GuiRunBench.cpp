@@ -8,8 +8,10 @@
 #include <filesystem>
 
 #include "base/FileIo.h"
+#include "display/LightCurveGraph.h"
 #include "qt/MainWindow.h"
 #include "qt/QtUiPort.h"
+#include "qtgui/PngExport.h"
 #include "tools/RecordingSimulator.h"
 #include "ui/OrvantaWindows.h"
 
@@ -56,8 +58,36 @@ void BM_WindowMeasurementRun(benchmark::State& bench) {
         benchmark::Counter(double(bench.iterations()) * (spec.frameCount - 1), benchmark::Counter::kIsRate);
 }
 
+// Drawing the graph of a 36,000-frame run and painting it as the window does, at the most crowded
+// zoom (five thousand points per object on the graph).
+void BM_PaintLongRunGraph(benchmark::State& bench) {
+    orv::MeasurementState state;
+    state.allocateFrames(36'000);
+    for (int k = 1; k <= 3; ++k) state.setDefined(true, k);
+    for (int f = 0; f < 36'000; ++f) {
+        state.frameRecord(f).measured = 1;
+        for (int k = 1; k <= 3; ++k) state.frameRecord(f).object(k).netSignal = 1000.0 * k + (f * 37 % 101);
+    }
+    state.runRange = orv::RunRange{18'000, 0, 18'000, 35'999};
+    state.graphRange = orv::GraphRange{};
+    state.graphRange.lastFrame = 35'999;
+    state.graphRange.centreFrame = 18'000;
+    state.measureMode = orv::MeasureMode::Measured;
+    orv::GraphState graph;
+    orv::GraphSettings settings;
+    settings.zoom = static_cast<int>(bench.range(0));
+    orv::RecordingCanvas canvas(600, 200);
+    for (auto _ : bench) {
+        canvas.clear();
+        orv::drawLightCurve(canvas, state, graph, settings, true);
+        QImage painted = orv::qt::renderPicture(canvas);
+        benchmark::DoNotOptimize(painted.constBits());
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_PaintLongRunGraph)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowMeasurementRun)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 int main(int argc, char** argv) {

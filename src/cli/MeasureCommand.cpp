@@ -5,7 +5,9 @@
 #include "base/Numeric.h"
 #include "cli/Cli.h"
 #include "cli/Json.h"
+#include "cli/PictureOutput.h"
 #include "cli/VideoSession.h"
+#include "display/LightCurveGraph.h"
 
 namespace orv::cli {
 
@@ -15,7 +17,8 @@ constexpr const char* measureUsage =
     "usage: orvanta-cli measure VIDEO --object X,Y [--object X,Y ...] [--from N] [--to M]\n"
     "                           [--aperture R] [--inner R] [--outer R] [--tracking-radius R]\n"
     "                           [--tolerance N] [--mode drift|anchor|off] [--individual]\n"
-    "                           [--track image|peak] [--smooth] [--settings FILE] [--json]\n";
+    "                           [--track image|peak] [--smooth] [--settings FILE] [--json]\n"
+    "                           [--event-frame F] [--graph FILE.png [--graph-size W,H]]\n";
 
 bool parseInt(const std::string& text, int& out) {
     const char* end = text.data() + text.size();
@@ -111,7 +114,8 @@ void writeObjectResultJson(JsonWriter& j, int k, const ObjectFrameResult& r) {
 int runMeasure(const std::vector<std::string>& words, const CliContext& context) {
     Arguments args(words,
                    {"--object", "--from", "--to", "--aperture", "--inner", "--outer", "--tracking-radius",
-                    "--tolerance", "--mode", "--track", "--settings"},
+                    "--tolerance", "--mode", "--track", "--settings", "--graph", "--graph-size",
+                    "--event-frame"},
                    {"--individual", "--smooth", "--json", "--help"});
     if (args.flag("--help")) {
         std::cout << measureUsage;
@@ -139,7 +143,13 @@ int runMeasure(const std::vector<std::string>& words, const CliContext& context)
         }
         return true;
     };
-    std::optional<int> from, to;
+    std::optional<int> from, to, eventFrame;
+    if (!intOption("--event-frame", eventFrame)) return fail(exitUsage, "--event-frame needs a frame number");
+    std::pair<int, int> graphSize{0, 0};
+    if (auto size = args.option("--graph-size");
+        size && (!parsePoint(*size, graphSize) || graphSize.first < 120 || graphSize.second < 80 ||
+                 graphSize.first > 10000 || graphSize.second > 10000))
+        return fail(exitUsage, "--graph-size needs W,H between 120,80 and 10000,10000");
     if (!intOption("--aperture", set.aperture) || !intOption("--inner", set.inner) ||
         !intOption("--outer", set.outer) || !intOption("--tracking-radius", set.trackingRadius) ||
         !intOption("--tolerance", set.tolerance) || !intOption("--from", from) || !intOption("--to", to))
@@ -200,6 +210,23 @@ int runMeasure(const std::vector<std::string>& words, const CliContext& context)
     form.SpeedButton4Click();
     if (state.measureMode == MeasureMode::Measuring) form.SpeedButton2Click();
 
+    // A click on frame F's point of the graph chooses the event frame and its ranges.
+    if (eventFrame) {
+        const int f = *eventFrame;
+        if (f < state.runRange.runStart || f > state.runRange.runEnd || !state.frameRecord(f).measured ||
+            (state.frameRecord(f).graphX == 0 && state.frameRecord(f).graphY == 0))
+            return fail(exitUsage,
+                        "--event-frame " + std::to_string(f) + " is not a point shown on the graph");
+        form.Image4MouseUp(state.frameRecord(f).graphX, state.frameRecord(f).graphY);
+    }
+    if (auto graphFile = args.option("--graph")) {
+        RecordingCanvas picture(graphSize.first ? graphSize.first : form.Image4.canvas.width(),
+                                graphSize.second ? graphSize.second : form.Image4.canvas.height());
+        GraphState graph = form.graphState();
+        drawLightCurve(picture, state, graph, form.graphSettings(), true);
+        if (auto s = writePicturePng(*graphFile, picture); !s) return fail(exitUnusableInput, s.message());
+    }
+
     const RunRange& run = state.runRange;
     const int defined = state.definedObjectCount();
     if (args.flag("--json")) {
@@ -233,6 +260,12 @@ int runMeasure(const std::vector<std::string>& words, const CliContext& context)
             j.beginObject();
             j.key("frameIndex").value(f.frameIndex);
             j.key("measured").value(static_cast<std::int32_t>(f.measured));
+            if (eventFrame) {
+                j.key("inFitRange").value(static_cast<std::int32_t>(f.inFitRange));
+                j.key("inPreRange").value(static_cast<std::int32_t>(f.inPreRange));
+                j.key("inPostRange").value(static_cast<std::int32_t>(f.inPostRange));
+                j.key("inFitWindow").value(static_cast<std::int32_t>(f.inFitWindow));
+            }
             j.key("objects").beginArray();
             for (int k = 1; k <= defined; ++k)
                 if (state.isDefined(k)) writeObjectResultJson(j, k, f.object(k));

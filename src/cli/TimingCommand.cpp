@@ -5,15 +5,17 @@
 #include "base/Numeric.h"
 #include "cli/Cli.h"
 #include "cli/Json.h"
+#include "cli/PictureOutput.h"
 #include "cli/VideoSession.h"
 
 namespace orv::cli {
 
 int runTiming(const std::vector<std::string>& words, const CliContext& context) {
-    Arguments args(words, {"--settings"}, {"--json"});
+    Arguments args(words, {"--settings", "--graph"}, {"--json"});
     if (!args.valid()) return fail(exitUsage, args.error());
     if (args.positional().size() != 1)
-        return fail(exitUsage, "usage: orvanta-cli timing VIDEO [--settings FILE] [--json]");
+        return fail(exitUsage,
+                    "usage: orvanta-cli timing VIDEO [--settings FILE] [--json] [--graph FILE.png]");
 
     auto opened = openVideoSession(args.positional()[0], args.option("--settings"), context);
     if (auto* code = std::get_if<int>(&opened)) return *code;
@@ -25,6 +27,11 @@ int runTiming(const std::vector<std::string>& words, const CliContext& context) 
     if (auto s = storeAllFrameStamps(state.source, state.frames, state.cameraSettings.stampsMarkEnd); !s)
         return fail(exitUnusableInput, s.message());
     form.analyseFrameStamps();
+    if (auto graphFile = args.option("--graph")) {
+        form.Button2Click(); // "Check time stamp" draws the residuals on the graph
+        if (auto s = writePicturePng(*graphFile, form.Image4.canvas); !s)
+            return fail(exitUnusableInput, s.message());
+    }
 
     if (args.flag("--json")) {
         JsonWriter j;

@@ -157,8 +157,11 @@ QWidget* MainWindow::buildVideoArea() {
         const char* text;
         Binder::Handler handler;
     };
-    const PanelButton panelButtons[] = {{&form_.SpeedButton5, "Video...", [this] { form_.SpeedButton5Click(); }},
-                                        {&form_.SpeedButton3, "information", [this] { form_.SpeedButton3Click(); }}};
+    const PanelButton panelButtons[] = {
+        {&form_.SpeedButton5, "Video...", [this] { form_.SpeedButton5Click(); }},
+        {&form_.SpeedButton3, "information", [this] { form_.SpeedButton3Click(); }},
+        {&form_.Button5, "Image to clipboard", [this] { form_.Button5Click(); }},
+        {&form_.Button37, "Image to file", [this] { form_.Button37Click(); }}};
     for (const PanelButton& b : panelButtons) {
         auto* w = new QPushButton(b.text);
         binder_.button(w, *b.control, b.handler);
@@ -321,18 +324,39 @@ QWidget* MainWindow::buildGraphPanel() {
     auto* box = new QWidget;
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* graph = new PictureWidget(form_.Image4);
+    auto* graph = new PictureWidget(form_.Image4, nullptr, [this](QPoint at) {
+        act([this, at] { form_.Image4MouseUp(at.x(), at.y()); });
+    });
+    graph->setObjectName("Image4");
     pictures_.push_back(graph);
     layout->addWidget(graph, 0, Qt::AlignHCenter);
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel("Zoom"));
     auto* zoom = new QScrollBar(Qt::Horizontal);
-    binder_.slider(zoom, form_.ScrollBar3);
+    binder_.slider(zoom, form_.ScrollBar3, [this] { form_.ScrollBar3Change(); });
     row->addWidget(zoom, 1);
     row->addWidget(new QLabel("Position"));
     auto* position = new QScrollBar(Qt::Horizontal);
-    binder_.slider(position, form_.ScrollBar4);
+    binder_.slider(position, form_.ScrollBar4, [this] { form_.ScrollBar4Change(); });
     row->addWidget(position, 1);
+    auto* gain = new QSpinBox;
+    gain->setToolTip("Vertical gain");
+    binder_.spin(gain, form_.UpDown9, [this] { form_.UpDown9Click(); });
+    row->addWidget(gain);
+    auto* kind = new QButtonGroup(box);
+    for (int i = 0; i < 2; ++i) {
+        auto* b = new QRadioButton(toQt(form_.RadioGroup2.items[std::size_t(i)]));
+        kind->addButton(b, i);
+        row->addWidget(b);
+    }
+    binder_.radio(kind, form_.RadioGroup2, [this] { form_.RadioGroup2Click(); });
+    for (auto [control, handler] :
+         {std::pair<ui::Button*, Binder::Handler>{&form_.Button24, [this] { form_.Button24Click(); }},
+          {&form_.Button26, [this] { form_.Button26Click(); }}}) {
+        auto* w = new QPushButton(toQt(control->caption));
+        binder_.button(w, *control, handler);
+        row->addWidget(w);
+    }
     layout->addLayout(row);
     return box;
 }
@@ -455,6 +479,21 @@ QWidget* MainWindow::buildTabs() {
             const int direction = form_.UpDown11.position;
             form_.UpDown11Click(direction);
         });
+        auto* checkStamps = new QPushButton(toQt(form_.Button2.caption));
+        binder_.button(checkStamps, form_.Button2, [this] { form_.Button2Click(); });
+        auto* fontSize = new QSpinBox;
+        binder_.spin(fontSize, form_.UpDown20, [this] { form_.UpDown20Click(); });
+        auto* centring = new QCheckBox(toQt(form_.CheckBox4.caption));
+        binder_.check(centring, form_.CheckBox4);
+        auto* fitRange = new QCheckBox(toQt(form_.CheckBox6.caption));
+        binder_.check(fitRange, form_.CheckBox6, [this] { form_.drawGraph(true); });
+        layout->addWidget(checkStamps, row, 0);
+        layout->addWidget(new QLabel("Font size for Graph"), row, 1);
+        layout->addWidget(fontSize, row, 2);
+        auto* checks = new QHBoxLayout;
+        checks->addWidget(centring);
+        checks->addWidget(fitRange);
+        layout->addLayout(checks, row++, 3);
         layout->addWidget(hide, row, 0);
         layout->addWidget(new QLabel("nornal>> playback speed >> slow"), row, 1);
         layout->addWidget(speed, row, 2);

@@ -3,12 +3,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "qt/QtCanvas.h"
+#include "qtgui/QtCanvas.h"
 
 namespace orv::qt {
 
-PictureWidget::PictureWidget(const ui::PictureBox& picture, QWidget* parent)
-    : QWidget(parent), picture_(picture) {
+PictureWidget::PictureWidget(const ui::PictureBox& picture, QWidget* parent, ReleaseHandler onRelease)
+    : QWidget(parent), picture_(picture), onRelease_(std::move(onRelease)) {
     setFixedSize(picture.canvas.width(), picture.canvas.height());
 }
 
@@ -21,6 +21,10 @@ void PictureWidget::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), QColor(240, 240, 240));
     QtCanvas canvas(painter, width(), height());
     picture_.canvas.replay(canvas);
+}
+
+void PictureWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (onRelease_ && event->button() == Qt::LeftButton) onRelease_(event->position().toPoint());
 }
 
 VideoWidget::VideoWidget(const ui::VideoImage& image, ClickHandler onClick, QWidget* parent)

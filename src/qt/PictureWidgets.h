@@ -12,14 +12,17 @@ namespace orv::qt {
 class PictureWidget : public QWidget {
     Q_OBJECT
 public:
-    PictureWidget(const ui::PictureBox& picture, QWidget* parent = nullptr);
+    using ReleaseHandler = std::function<void(QPoint at)>;
+    PictureWidget(const ui::PictureBox& picture, QWidget* parent = nullptr, ReleaseHandler onRelease = {});
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     const ui::PictureBox& picture_;
+    ReleaseHandler onRelease_;
 };
 
 // Shows the video frame at its display scale and passes mouse presses on as image clicks.

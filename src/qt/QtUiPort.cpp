@@ -7,6 +7,8 @@
 #include <QString>
 #include <QThread>
 
+#include "qtgui/PngExport.h"
+
 namespace orv::qt {
 
 namespace {
@@ -114,6 +116,23 @@ void QtUiPort::processEvents() {
 
 void QtUiPort::sleepMs(int milliseconds) {
     if (milliseconds > 0) QThread::msleep(static_cast<unsigned long>(milliseconds));
+}
+
+void QtUiPort::setClipboardPicture(const RecordingCanvas& picture) {
+    QApplication::clipboard()->setImage(renderPicture(picture));
+}
+
+void QtUiPort::setClipboardImage(const RgbImage& image, int width, int height) {
+    QApplication::clipboard()->setImage(scaledImage(image, width, height));
+}
+
+Status QtUiPort::savePicturePng(const std::filesystem::path& path, const RecordingCanvas& picture) {
+    return writePng(path, renderPicture(picture));
+}
+
+Status QtUiPort::saveImagePng(const std::filesystem::path& path, const RgbImage& image, int width,
+                              int height) {
+    return writePng(path, scaledImage(image, width, height));
 }
 
 } // namespace orv::qt

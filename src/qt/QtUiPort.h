@@ -25,6 +25,11 @@ public:
     std::string clipboardText() override;
     void processEvents() override;
     void sleepMs(int milliseconds) override;
+    void setClipboardPicture(const RecordingCanvas& picture) override;
+    void setClipboardImage(const RgbImage& image, int width, int height) override;
+    Status savePicturePng(const std::filesystem::path& path, const RecordingCanvas& picture) override;
+    Status saveImagePng(const std::filesystem::path& path, const RgbImage& image, int width,
+                        int height) override;
 
 private:
     QWidget* parent_ = nullptr;

@@ -190,11 +190,4 @@ void TForm1::setGraphControlsEnabled(bool enabled) {
     ScrollBar3.enabled = ScrollBar4.enabled = UpDown9.enabled = enabled;
 }
 
-void TForm1::drawGraph(bool) {
-    // The light-curve graph: its place is blanked until the graph itself is drawn here.
-    Image4.canvas.clear();
-    Image4.canvas.setBrush(Rgb{255, 255, 255});
-    Image4.canvas.fillRect({0, 0}, {Image4.canvas.width(), Image4.canvas.height()});
-}
-
 } // namespace orv::ui

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "config/ConfigFile.h"
+#include "display/ExportNames.h"
 #include "display/FrameDisplay.h"
+#include "display/LightCurveGraph.h"
 #include "display/RecordingCanvas.h"
 #include "photometry/MeasureContext.h"
 #include "state/MeasurementState.h"
@@ -131,10 +133,14 @@ public:
 
     // ---- Graph (Panel4) ----
     PictureBox Image4;
-    ScrollBar ScrollBar3{1, 100, 10, false};   // "Zoom"
+    ScrollBar ScrollBar3{1, 320, 100, false};  // "Zoom"
     ScrollBar ScrollBar4{-100, 100, 0, false}; // "Position"
-    UpDown UpDown9{0, 100, 0, false, true};
+    UpDown UpDown9{3, 100, 10, false, true};   // vertical gain
     UpDown UpDown21{0, 100, 0, true, true};
+    RadioGroup RadioGroup2{"", {"PSF", "APT"}, 1};
+    CheckBox CheckBox6{"Fit range disp", true};
+    CheckBox CheckBox4{"Centerring", true};
+    Button Button5{"Clipboard"}, Button37{"File"};
     Button Button24{"Copy to Clipboard"}, Button26{"Save to file"};
     TrackBar TrackBar5, TrackBar6;
 
@@ -231,8 +237,26 @@ public:
     void SpeedButton6Click(); // erase the run
     void SpeedButton8Click(); // clear the run strip
 
-    // The light-curve graph is drawn here once it exists; until then its place stays empty.
-    void drawGraph(bool withRun);
+    // ---- Graph and picture export (MainFormGraph.cpp) ----
+    void drawGraph(bool withRun); // the light curve, or a cleared graph
+    void redrawGraph();           // whatever the graph shows now
+    void Image4MouseUp(int x, int y);
+    void ScrollBar3Change();
+    void ScrollBar4Change();
+    void UpDown9Click();
+    void UpDown21Click();
+    void UpDown20Click();
+    void RadioGroup2Click();
+    void RadioGroup3Click();
+    void Button2Click();  // "Check time stamp"
+    void Button24Click(); // copy the graph
+    void Button26Click(); // save the graph
+    void Button5Click();  // copy the frame
+    void Button37Click(); // save the frame
+    GraphSettings graphSettings() const;
+    GraphState& graphState() { return graph_; }
+    // The identified event's texts that titles and file names use (empty until one is identified).
+    ExportNameParts exportNameParts() const;
 
     MeasurementState& state() { return state_; }
     const MeasurementState& state() const { return state_; }
@@ -263,6 +287,7 @@ private:
     bool imageClickable_ = false;
     Point popupPixel_;
     GreyTable grey_;
+    GraphState graph_;
 };
 
 // The colour "Current operation" takes for its chosen item.

@@ -34,6 +34,7 @@ void TForm1::SpeedButton2Click() {
     setRunControlsEnabled(false, false, true);
     stepFlagsChanged();
     ScrollBar4.position = 0;
+    graph_.shownOffset = 0;
     ScrollBar3.position = 10;
     drawGraph(true);
     setGraphControlsEnabled(true);

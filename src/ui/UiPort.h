@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/Result.h"
+#include "display/RecordingCanvas.h"
+
 namespace orv::ui {
 
 enum class MessageKind { Information, Warning, Error, Confirmation };
@@ -34,6 +37,14 @@ public:
     // Lets pending window events run (the run loops call this between frames).
     virtual void processEvents() = 0;
     virtual void sleepMs(int milliseconds) = 0;
+
+    // Pictures: a drawing (graph) or a frame image shown at a given size, onto the clipboard as a
+    // bitmap or into a PNG file (written whole or not at all).
+    virtual void setClipboardPicture(const RecordingCanvas& picture) = 0;
+    virtual void setClipboardImage(const RgbImage& image, int width, int height) = 0;
+    virtual Status savePicturePng(const std::filesystem::path& path, const RecordingCanvas& picture) = 0;
+    virtual Status saveImagePng(const std::filesystem::path& path, const RgbImage& image, int width,
+                                int height) = 0;
 };
 
 // A UiPort with scripted answers; it records every message shown. Used by the tests and by the
@@ -62,6 +73,33 @@ public:
         if (onProcessEvents) onProcessEvents();
     }
     void sleepMs(int) override {}
+
+    // Pictures handed over, in order: where they went ("clipboard" or the file) and their size.
+    struct Picture {
+        std::string destination;
+        int width = 0;
+        int height = 0;
+    };
+    std::vector<Picture> pictures;
+    // Writes PNG files when set (the command-line tool renders them); otherwise saving only records.
+    std::function<Status(const std::filesystem::path&, const RecordingCanvas&)> pictureWriter;
+    std::function<Status(const std::filesystem::path&, const RgbImage&, int, int)> imageWriter;
+
+    void setClipboardPicture(const RecordingCanvas& picture) override {
+        pictures.push_back({"clipboard", picture.width(), picture.height()});
+    }
+    void setClipboardImage(const RgbImage&, int width, int height) override {
+        pictures.push_back({"clipboard", width, height});
+    }
+    Status savePicturePng(const std::filesystem::path& path, const RecordingCanvas& picture) override {
+        pictures.push_back({path.string(), picture.width(), picture.height()});
+        return pictureWriter ? pictureWriter(path, picture) : Status{};
+    }
+    Status saveImagePng(const std::filesystem::path& path, const RgbImage& image, int width,
+                        int height) override {
+        pictures.push_back({path.string(), width, height});
+        return imageWriter ? imageWriter(path, image, width, height) : Status{};
+    }
 
 private:
     std::optional<std::filesystem::path> nextFile();

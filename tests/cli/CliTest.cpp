@@ -390,3 +390,48 @@ TEST(CliMeasureTest, OptionsAreCheckedBeforeAnythingIsOpened) {
 
 } // namespace
 } // namespace orv
+
+#include <QImage>
+
+namespace orv {
+namespace {
+
+TEST(CliGraphTest, GraphsArePngFilesOfTheAskedSizeAndAClickSetsTheRanges) {
+    TempDir dir;
+    test::writeSerFrames(dir / "occ.ser", 160, 120, 8, driftingField(40, true));
+    test::writeBytes(dir / "occ.CameraSettings.txt", "[Cam]\r\n");
+    CliRun r = run(cliPath(),
+                   {"measure", (dir / "occ.ser").string(), "--object", "60,50", "--object", "110,80",
+                    "--event-frame", "15", "--graph", (dir / "lc.png").string(), "--graph-size", "500,220",
+                    "--json"},
+                   dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    QImage graph(QString::fromStdString((dir / "lc.png").string()));
+    ASSERT_FALSE(graph.isNull());
+    EXPECT_EQ(graph.width(), 500);
+    EXPECT_EQ(graph.height(), 220);
+    QJsonObject o = parse(r.out);
+    EXPECT_EQ(o["eventFrame"].toInt(), 15);
+    QJsonArray frames = o["frames"].toArray();
+    const QJsonObject chosen = frames[15].toObject();
+    EXPECT_EQ(chosen["frameIndex"].toInt(), 15);
+    EXPECT_EQ(chosen["inFitRange"].toInt(), 1);
+    EXPECT_EQ(frames[14].toObject()["inFitRange"].toInt(), 0);
+    EXPECT_EQ(frames[4].toObject()["inPreRange"].toInt(), 1); // 15 - 11
+    EXPECT_EQ(frames[5].toObject()["inPreRange"].toInt(), 0);
+
+    CliRun t = run(cliPath(), {"timing", (dir / "occ.ser").string(), "--graph", (dir / "ts.png").string()},
+                   dir.path());
+    ASSERT_EQ(t.status, 0) << t.err;
+    QImage stamps(QString::fromStdString((dir / "ts.png").string()));
+    EXPECT_FALSE(stamps.isNull());
+    EXPECT_GT(stamps.width(), 100);
+
+    CliRun bad =
+        run(cliPath(), {"measure", (dir / "occ.ser").string(), "--object", "60,50", "--event-frame", "0"},
+            dir.path());
+    EXPECT_EQ(bad.status, 1); // the run's first frame has no point on the graph
+}
+
+} // namespace
+} // namespace orv

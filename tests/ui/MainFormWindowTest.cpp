@@ -38,6 +38,11 @@ struct Window {
     }
 };
 
+void moveTo(TForm1& form, int frame) {
+    form.ScrollBar1.position = frame;
+    form.ScrollBar1Change();
+}
+
 TEST(MainFormWindowTest, StartUpStateAndControlsBeforeAVideo) {
     Window w;
     EXPECT_EQ(w.form.PageControl1.activePageIndex, TForm1::PreliminaryTab);
@@ -222,6 +227,97 @@ TEST(MainFormWindowTest, FileInformationShowsBothColumns) {
     EXPECT_EQ(w.windows.fileInfo.Memo2.lines.size(), 26u);
     EXPECT_EQ(w.windows.fileInfo.Memo2.lines[0], "Cam");
     EXPECT_EQ(w.windows.fileInfo.Memo1.lines[4], "Image width: 200");
+}
+
+} // namespace
+} // namespace orv
+
+namespace orv {
+namespace {
+
+TEST(MainFormGraphTest, AClickOnTheGraphChoosesTheEventFrameAndItsRanges) {
+    Window w;
+    w.open(120);
+    TForm1& f = w.form;
+    f.Image1MouseDown(TForm1::MouseButton::Left, 80, 70);
+    moveTo(f, 10);
+    w.port.onProcessEvents = [&] {
+        if (f.ScrollBar1.position == 110) f.SpeedButton2Click();
+    };
+    f.SpeedButton4Click();
+    ASSERT_EQ(f.state().measureMode, MeasureMode::Measured);
+    ASSERT_TRUE(f.graphState().graphDrawn);
+    EXPECT_EQ(f.state().runRange.eventFrame, 60);
+    EXPECT_EQ(f.ScrollBar3.position, 10);
+
+    // Frame 105 lies 5 frames before the end: the range after the event shrinks to fit the run.
+    const FrameRecord& target = f.state().frameRecord(105);
+    ASSERT_NE(target.graphX, 0);
+    f.Image4MouseUp(target.graphX, target.graphY);
+    const MeasurementState& s = f.state();
+    EXPECT_EQ(s.runRange.eventFrame, 105);
+    EXPECT_EQ(f.UpDown15.position, 4);
+    EXPECT_EQ(f.UpDown15.max, 4);
+    EXPECT_EQ(f.UpDown14.position, 4);
+    EXPECT_EQ(f.UpDown12.min, -95);
+    EXPECT_EQ(s.frameRecord(105).inFitRange, 1);
+    EXPECT_EQ(s.frameRecord(104).inFitRange, 0);
+    EXPECT_EQ(s.frameRecord(109).inPostRange, 1);
+    EXPECT_EQ(s.frameRecord(110).inPostRange, 0);
+    EXPECT_EQ(s.frameRecord(105 - 30).inPreRange, 1);
+    EXPECT_EQ(s.frameRecord(105 - 11).inPreRange, 1);
+    EXPECT_EQ(s.frameRecord(105 - 10).inPreRange, 0);
+    EXPECT_EQ(s.frameRecord(105 - 20).inFitWindow, 1);
+    EXPECT_TRUE(f.Panel23.enabled);
+    // "Centerring": the graph and the video follow the event frame, now and on later redraws.
+    EXPECT_EQ(s.graphRange.centreFrame, 105);
+    EXPECT_EQ(f.ScrollBar1.position, 105);
+    f.ScrollBar1.position = 20;
+    f.UpDown9Click();
+    EXPECT_EQ(f.ScrollBar1.position, 105);
+}
+
+TEST(MainFormGraphTest, CheckTimeStampDrawsTheResiduals) {
+    Window w;
+    w.open(40);
+    w.form.Button2Click();
+    EXPECT_EQ(w.form.state().graphContent, GraphContent::TimeStampResiduals);
+    EXPECT_EQ(w.form.ScrollBar4.max, 20);
+    EXPECT_EQ(w.form.ScrollBar4.min, -20);
+    EXPECT_FALSE(w.form.Image4.canvas.ops().empty());
+}
+
+TEST(MainFormGraphTest, PicturesGoToTheClipboardAndToFiles) {
+    Window w;
+    w.open(10);
+    TForm1& f = w.form;
+    // The frame, with the regions hidden for the copy and shown again afterwards.
+    f.CheckBox12.checked = true;
+    f.Button5Click();
+    EXPECT_FALSE(f.CheckBox12.checked);
+    ASSERT_EQ(w.port.pictures.size(), 1u);
+    EXPECT_EQ(w.port.pictures[0].destination, "clipboard");
+    EXPECT_EQ(w.port.pictures[0].width, 200);
+    w.port.fileAnswers = {w.videos / "frame.png"};
+    f.Button37Click();
+    ASSERT_EQ(w.port.pictures.size(), 2u);
+    EXPECT_EQ(w.port.pictures[1].destination, (w.videos / "frame.png").string());
+
+    // The graph only once the work is far enough, and only from the measuring and fitting tabs.
+    f.Button26Click();
+    EXPECT_EQ(w.port.pictures.size(), 2u);
+    f.state().stepFlags.ledPartial = f.state().stepFlags.identifyDone = true;
+    f.state().measureMode = MeasureMode::Measured;
+    f.PageControl1.activePageIndex = TForm1::ReportTab;
+    f.Button26Click();
+    EXPECT_EQ(w.port.pictures.size(), 2u);
+    f.PageControl1.activePageIndex = TForm1::MeasureTab;
+    w.port.fileAnswers = {w.videos / "graph.png"};
+    f.Button26Click();
+    ASSERT_EQ(w.port.pictures.size(), 3u);
+    EXPECT_EQ(w.port.pictures[2].width, f.Image4.canvas.width());
+    f.Button24Click();
+    EXPECT_EQ(w.port.pictures.back().destination, "clipboard");
 }
 
 } // namespace

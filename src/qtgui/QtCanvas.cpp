@@ -1,4 +1,4 @@
-#include "qt/QtCanvas.h"
+#include "qtgui/QtCanvas.h"
 
 #include <QFontMetrics>
 #include <QPolygon>

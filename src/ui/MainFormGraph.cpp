@@ -1,0 +1,204 @@
+#include <algorithm>
+#include <cstdlib>
+
+#include "ui/MainForm.h"
+
+namespace orv::ui {
+
+GraphSettings TForm1::graphSettings() const {
+    GraphSettings s;
+    s.zoom = ScrollBar3.position;
+    s.gain = UpDown9.position;
+    s.extraBottomMargin = UpDown21.position;
+    s.fontSize = UpDown20.position;
+    s.psf = RadioGroup2.itemIndex == 0;
+    s.rangesShown = RadioGroup3.itemIndex == 1;
+    s.fitRangeShown = CheckBox6.checked;
+    s.plotted = CheckListBox1.checked;
+    return s;
+}
+
+ExportNameParts TForm1::exportNameParts() const {
+    ExportNameParts parts;
+    if (!StringGrid4.cells.empty() && !StringGrid4.cells[0].empty())
+        parts.resultCell = StringGrid4.cells[0][0];
+    return parts;
+}
+
+void TForm1::drawGraph(bool withRun) {
+    Image4.canvas.clear();
+    drawLightCurve(Image4.canvas, state_, graph_, graphSettings(), withRun);
+    // A chosen event frame is kept in view in the video as well.
+    if (withRun && graph_.followEventFrame && state_.videoLoaded) {
+        ScrollBar1.position = std::clamp(state_.runRange.eventFrame, ScrollBar1.min, ScrollBar1.max);
+        ScrollBar1Change();
+    }
+}
+
+void TForm1::redrawGraph() {
+    switch (state_.graphContent) {
+    case GraphContent::LightCurve:
+        drawGraph(true);
+        break;
+    case GraphContent::TimeStampResiduals:
+        Button2Click();
+        break;
+    case GraphContent::LedBrightness:
+        break; // drawn by the LED reading once it exists
+    }
+}
+
+void TForm1::Image4MouseUp(int x, int y) {
+    const bool graphActive = state_.measureMode == MeasureMode::Measured || state_.ledGraphState == 1;
+    if (!graph_.graphDrawn || state_.stopRequest != 1 || !graphActive) return;
+    const int b = frameAtPoint(state_, x, y, &Memo3.lines);
+    if (b < 0) return;
+    if (state_.graphContent == GraphContent::LedBrightness) return; // flash picking comes with the LED tab
+
+    RunRange& run = state_.runRange;
+    run.eventFrame = b;
+    const int l = std::abs(b - run.runEnd);
+    if (l < UpDown15.position) {
+        UpDown15.position = l - 1;
+        UpDown15.max = UpDown15.position;
+        if (UpDown15.position < UpDown14.position) {
+            UpDown14.position = UpDown15.position;
+            UpDown14.max = UpDown15.position;
+            UpDown15.min = UpDown14.position;
+        }
+    } else {
+        UpDown15.max = std::min(l, 100);
+    }
+    const int e = std::abs(run.runStart - b);
+    if (e < UpDown12.position) {
+        UpDown12.position = 1 - e;
+        UpDown12.min = UpDown12.position;
+        if (UpDown13.position < UpDown12.position) {
+            UpDown13.position = UpDown12.position;
+            UpDown13.min = UpDown12.position;
+            UpDown12.max = UpDown13.position;
+        }
+    } else {
+        UpDown12.min = e <= 100 ? -e : -100;
+    }
+    for (std::size_t i = 0; i < state_.frames.size(); ++i) {
+        FrameRecord& f = state_.frames[i];
+        const int frame = static_cast<int>(i);
+        f.inFitRange = frame == b;
+        f.inFitWindow = b + UpDown16.position <= frame && frame <= b + UpDown17.position;
+        f.inPreRange = b + UpDown12.position <= frame && frame <= b + UpDown13.position;
+        f.inPostRange = b + UpDown14.position <= frame && frame <= b + UpDown15.position;
+    }
+    Panel23.enabled = true;
+
+    if (state_.graphContent == GraphContent::TimeStampResiduals) {
+        Button2Click();
+        return;
+    }
+    if (CheckBox4.checked) {
+        graph_.followEventFrame = true;
+        state_.graphRange.centreFrame = run.eventFrame;
+        ScrollBar4.position = 0;
+        graph_.shownOffset = 0;
+    }
+    drawGraph(true);
+}
+
+void TForm1::ScrollBar3Change() {
+    if (state_.videoLoaded) redrawGraph();
+}
+
+void TForm1::ScrollBar4Change() {
+    if (!state_.videoLoaded || !graph_.graphReady) return;
+    if (state_.ledGraphState != 1 && state_.measureMode != MeasureMode::Measured) return;
+    graph_.shownOffset = ScrollBar4.position;
+    redrawGraph();
+}
+
+void TForm1::UpDown9Click() {
+    if (state_.graphContent == GraphContent::LightCurve) drawGraph(true);
+}
+
+void TForm1::RadioGroup2Click() {
+    UpDown9Click();
+}
+
+void TForm1::UpDown21Click() {
+    if (state_.stepFlags.measureDone) drawGraph(true);
+}
+
+void TForm1::UpDown20Click() {
+    Edit56.text = std::to_string(UpDown20.position);
+    if (config_) {
+        if (auto s = config_->storeGraphFontSize(Edit56.text); !s)
+            port_.showMessage(MessageKind::Warning, s.message(), MessageButtons::Ok);
+        Memo8.lines = config_->lines();
+    }
+}
+
+void TForm1::RadioGroup3Click() {
+    drawGraph(true);
+}
+
+void TForm1::Button2Click() {
+    if (!state_.videoLoaded) return;
+    Image4.canvas.clear();
+    const int half = drawTimeStampGraph(Image4.canvas, state_, graph_, graphSettings(), ScrollBar4.position);
+    ScrollBar4.min = -half;
+    ScrollBar4.max = half;
+    graph_.graphDrawn = true;
+}
+
+namespace {
+bool graphExportAllowed(const MeasurementState& s) {
+    return s.stepFlags.ledPartial && s.stepFlags.identifyDone && s.measureMode == MeasureMode::Measured;
+}
+} // namespace
+
+void TForm1::Button24Click() {
+    if (graphExportAllowed(state_)) port_.setClipboardPicture(Image4.canvas);
+}
+
+void TForm1::Button26Click() {
+    if (!graphExportAllowed(state_)) return;
+    const int tab = PageControl1.activePageIndex;
+    if (tab != DiffractionTab && tab != MeasureTab) return;
+    FileDialogRequest request;
+    request.title = "Save the graph";
+    request.filter = "png (*.png)";
+    request.initialFolder = state_.source.videoFolder;
+    request.initialName = graphFileName(exportNameParts(), tab == DiffractionTab);
+    auto chosen = port_.chooseSaveFile(request);
+    if (!chosen) return;
+    if (auto s = port_.savePicturePng(*chosen, Image4.canvas); !s)
+        port_.showMessage(MessageKind::Error, s.message(), MessageButtons::Ok);
+}
+
+void TForm1::Button5Click() {
+    if (CheckBox12.checked) refreshFrame();
+    port_.setClipboardImage(Image1.bitmap, Image1.shownWidth, Image1.shownHeight);
+    if (CheckBox12.checked) {
+        CheckBox12.checked = false;
+        refreshFrame();
+    }
+}
+
+void TForm1::Button37Click() {
+    if (!state_.videoLoaded) return;
+    if (CheckBox12.checked) refreshFrame();
+    FileDialogRequest request;
+    request.title = "Save the frame";
+    request.filter = "png (*.png)";
+    request.initialFolder = state_.source.videoFolder;
+    request.initialName = frameFileName(exportNameParts());
+    if (auto chosen = port_.chooseSaveFile(request)) {
+        if (auto s = port_.saveImagePng(*chosen, Image1.bitmap, Image1.shownWidth, Image1.shownHeight); !s)
+            port_.showMessage(MessageKind::Error, s.message(), MessageButtons::Ok);
+    }
+    if (CheckBox12.checked) {
+        CheckBox12.checked = false;
+        refreshFrame();
+    }
+}
+
+} // namespace orv::ui
