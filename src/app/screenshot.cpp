@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -46,12 +47,18 @@ int main(int argc, char** argv) {
             form.Image1MouseDown(orv::ui::TForm1::MouseButton::Right, x, y);
             form.AddStar1Click();
         });
+    // A measurement run over the given number of frames, stopped as a person would.
     const int frames = argc > 5 ? std::atoi(argv[5]) : 0;
-    for (int i = 0; i < frames && form.ScrollBar1.position < form.ScrollBar1.max; ++i)
-        window.act([&] {
-            ++form.ScrollBar1.position;
-            form.ScrollBar1Change();
-        });
+    if (frames > 0) {
+        const int stopAt = std::min(form.ScrollBar1.position + frames, form.ScrollBar1.max);
+        port.onProcessEvents = [&] {
+            if (form.ScrollBar1.position >= stopAt && form.state().stopRequest == 0) form.SpeedButton2Click();
+        };
+        window.act([&] { form.SpeedButton4Click(); });
+        if (form.state().measureMode == orv::MeasureMode::Measuring)
+            window.act([&] { form.SpeedButton2Click(); });
+        port.onProcessEvents = nullptr;
+    }
     window.resize(1280, 800);
     window.show();
     const std::string out = argv[2];

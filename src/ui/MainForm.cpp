@@ -9,7 +9,7 @@ constexpr Colour yellow{255, 255, 0};
 
 // Size of the graph picture on the window.
 constexpr int graphWidth = 600;
-constexpr int graphHeight = 200;
+constexpr int graphHeight = 186;
 
 } // namespace
 
