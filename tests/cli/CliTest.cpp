@@ -193,15 +193,9 @@ TEST(CliConfigTest, CreatesTheDefaultFileBesideTheProgramOnce) {
 namespace orv {
 namespace {
 
-std::vector<std::int64_t> stampsEvery(int count, std::int64_t interval) {
-    std::vector<std::int64_t> s;
-    for (int i = 0; i < count; ++i) s.push_back(638452388962500000 + i * interval);
-    return s;
-}
-
 TEST(CliInfoTest, CameraSettingsFileInfoAndMessagesWithAndWithoutASettingsFile) {
     TempDir dir;
-    test::writeStampedSer(dir / "v.ser", 32, 16, 8, stampsEvery(11, 400'000));
+    test::writeStampedSer(dir / "v.ser", 32, 16, 8, test::stampsEvery(11, 400'000));
     test::writeBytes(dir / "other.txt",
                      "[ASI290MM]\r\nGain=250\r\nExposure=33.333ms\r\n"
                      "SharpCapVersion=4.0.9000.0\r\nStartCapture=2024-03-05T01:02:03.5\r\n");
@@ -240,7 +234,7 @@ TEST(CliInfoTest, CameraSettingsFileInfoAndMessagesWithAndWithoutASettingsFile) 
 
 TEST(CliTimingTest, ReportsEveryFrameTheDropsAndTheFittedLine) {
     TempDir dir;
-    auto stamps = stampsEvery(203, 400'000);
+    auto stamps = test::stampsEvery(203, 400'000);
     stamps.erase(stamps.begin() + 100, stamps.begin() + 103);
     test::writeStampedSer(dir / "v.ser", 32, 16, 8, stamps);
     test::writeBytes(dir / "v.CameraSettings.txt", "[Cam]\n");

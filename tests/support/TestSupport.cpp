@@ -28,6 +28,12 @@ TempDir::~TempDir() {
     fs::remove_all(path_, ec);
 }
 
+std::vector<std::int64_t> stampsEvery(int count, std::int64_t interval, std::int64_t first) {
+    std::vector<std::int64_t> stamps;
+    for (int i = 0; i < count; ++i) stamps.push_back(first + i * interval);
+    return stamps;
+}
+
 void writeStampedSer(const fs::path& path, int width, int height, int depth,
                      const std::vector<std::int64_t>& stamps) {
     SerHeader h;

@@ -24,6 +24,10 @@ private:
     std::filesystem::path path_;
 };
 
+// `count` stamps `interval` ticks apart from `first` (a present-day default).
+std::vector<std::int64_t> stampsEvery(int count, std::int64_t interval,
+                                      std::int64_t first = 638452388962500000);
+
 // A SER video of `stamps.size()` frames, each stamped with its entry, the other samples zero.
 void writeStampedSer(const std::filesystem::path& path, int width, int height, int depth,
                      const std::vector<std::int64_t>& stamps);

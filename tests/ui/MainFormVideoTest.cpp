@@ -9,12 +9,6 @@ namespace {
 using test::TempDir;
 constexpr TickTime t0 = 638452388962500000;
 
-std::vector<std::int64_t> stampsEvery(int count, std::int64_t interval) {
-    std::vector<std::int64_t> s;
-    for (int i = 0; i < count; ++i) s.push_back(t0 + i * interval);
-    return s;
-}
-
 struct FormFixture {
     TempDir programFolder;
     TempDir videos;
@@ -24,7 +18,7 @@ struct FormFixture {
 
 TEST(MainFormVideoTest, CommandLineOpensTheVideoWithTheNamedSettings) {
     FormFixture f;
-    test::writeStampedSer(f.videos / "v.ser", 32, 16, 8, stampsEvery(50, 333'667));
+    test::writeStampedSer(f.videos / "v.ser", 32, 16, 8, test::stampsEvery(50, 333'667));
     test::writeBytes(f.videos / "my.txt", "[QHY174M]\nSharpCapVersion=4.1.11757.0\n");
     const std::string video = (f.videos / "v.ser").string();
     const std::string settings = (f.videos / "my.txt").string();
@@ -47,7 +41,7 @@ TEST(MainFormVideoTest, CommandLineOpensTheVideoWithTheNamedSettings) {
 
 TEST(MainFormVideoTest, MissingSettingsShowTheNoticeAndTheOpeningGoesOn) {
     FormFixture f;
-    test::writeStampedSer(f.videos / "v.ser", 32, 16, 8, stampsEvery(5, 400'000));
+    test::writeStampedSer(f.videos / "v.ser", 32, 16, 8, test::stampsEvery(5, 400'000));
     EXPECT_FALSE(f.form.handleCommandLine({}));
     f.form.openVideo(f.videos / "v.ser");
     ASSERT_EQ(f.port.messages.size(), 1u);
@@ -58,7 +52,7 @@ TEST(MainFormVideoTest, MissingSettingsShowTheNoticeAndTheOpeningGoesOn) {
 
 TEST(MainFormVideoTest, AFailedOpeningIsReportedAndKeepsTheWindowAsItWas) {
     FormFixture f;
-    test::writeStampedSer(f.videos / "v.ser", 32, 16, 8, stampsEvery(5, 400'000));
+    test::writeStampedSer(f.videos / "v.ser", 32, 16, 8, test::stampsEvery(5, 400'000));
     test::writeBytes(f.videos / "v.CameraSettings.txt", "[Cam]\n");
     f.form.openVideo(f.videos / "v.ser");
     ASSERT_TRUE(f.port.messages.empty());
@@ -72,7 +66,7 @@ TEST(MainFormVideoTest, AFailedOpeningIsReportedAndKeepsTheWindowAsItWas) {
 
 TEST(MainFormVideoTest, StampAnalysisFillsTheMemoAndTheIntervalField) {
     FormFixture f;
-    auto stamps = stampsEvery(200, 400'000);
+    auto stamps = test::stampsEvery(200, 400'000);
     stamps.erase(stamps.begin() + 100, stamps.begin() + 103); // three frames lost after frame 99
     test::writeStampedSer(f.videos / "v.ser", 32, 16, 8, stamps);
     test::writeBytes(f.videos / "v.CameraSettings.txt", "[Cam]\n");

@@ -167,19 +167,7 @@ TEST(FrameStampTest, StampsGoToTheStartOrTheEndOfTheExposure) {
 
 TEST(FrameStampTest, StoringAllStampsAtOnceMatchesStoringEachFrame) {
     test::TempDir dir;
-    SerHeader h;
-    h.imageWidth = 6;
-    h.imageHeight = 2;
-    h.pixelDepthPerPlane = 16;
-    h.frameCount = 5;
-    SerWriter writer(dir / "v.ser", h);
-    ASSERT_TRUE(writer.open());
-    std::vector<std::uint8_t> frame(writer.frameBytes());
-    for (int n = 0; n < 5; ++n) {
-        putFrameStamp(frame, t0 + n * 333'667);
-        ASSERT_TRUE(writer.appendFrame(frame));
-    }
-    ASSERT_TRUE(writer.finish());
+    test::writeStampedSer(dir / "v.ser", 6, 2, 16, test::stampsEvery(5, 333'667, t0));
     auto source = FrameSource::openSer(dir / "v.ser");
     ASSERT_TRUE(source);
 
@@ -202,17 +190,7 @@ TEST(FrameStampTest, StoringAllStampsAtOnceMatchesStoringEachFrame) {
 
 TEST(FrameStampTest, AOneFrameVideoHasNoIntervalButARateOfOne) {
     test::TempDir dir;
-    SerHeader h;
-    h.imageWidth = 4;
-    h.imageHeight = 2;
-    h.pixelDepthPerPlane = 8;
-    h.frameCount = 1;
-    SerWriter writer(dir / "one.ser", h);
-    ASSERT_TRUE(writer.open());
-    std::vector<std::uint8_t> frame(writer.frameBytes());
-    putFrameStamp(frame, t0);
-    ASSERT_TRUE(writer.appendFrame(frame));
-    ASSERT_TRUE(writer.finish());
+    test::writeStampedSer(dir / "one.ser", 4, 2, 8, {t0});
     auto source = FrameSource::openSer(dir / "one.ser");
     ASSERT_TRUE(source);
     auto interval = measureOpenInterval(*source);

@@ -9,12 +9,6 @@ namespace {
 using test::TempDir;
 constexpr TickTime t0 = 638452388962500000;
 
-std::vector<std::int64_t> stampsEvery(int count, std::int64_t interval) {
-    std::vector<std::int64_t> s;
-    for (int i = 0; i < count; ++i) s.push_back(t0 + i * interval);
-    return s;
-}
-
 TEST(VideoOpeningTest, ReaderIsChosenByTheSpellingOfTheExtension) {
     const std::pair<const char*, VideoKind> cases[] = {
         {"/v/clip.ser", VideoKind::SER},      {"/v/clip.SER", VideoKind::SER},
@@ -28,7 +22,7 @@ TEST(VideoOpeningTest, ReaderIsChosenByTheSpellingOfTheExtension) {
 
 TEST(VideoOpeningTest, OpeningResetsTheStateForTheNewVideo) {
     TempDir dir;
-    test::writeStampedSer(dir / "v.ser", 64, 48, 8, stampsEvery(10, 400'000));
+    test::writeStampedSer(dir / "v.ser", 64, 48, 8, test::stampsEvery(10, 400'000));
     test::writeBytes(dir / "v.CameraSettings.txt", "[ASI290MM]\r\nSharpCapVersion=4.0.9000.0\r\n");
 
     MeasurementState state;
@@ -64,7 +58,7 @@ TEST(VideoOpeningTest, OpeningResetsTheStateForTheNewVideo) {
 
 TEST(VideoOpeningTest, ASettingsFileNamedOnceServesOneOpening) {
     TempDir dir;
-    test::writeStampedSer(dir / "a.ser", 16, 8, 8, stampsEvery(3, 400'000));
+    test::writeStampedSer(dir / "a.ser", 16, 8, 8, test::stampsEvery(3, 400'000));
     test::writeBytes(dir / "elsewhere.txt", "[Cam]\nSharpCapVersion=4.0.1.0\n");
     MeasurementState state;
     state.settingsPathOverride = dir / "elsewhere.txt";
@@ -83,8 +77,8 @@ TEST(VideoOpeningTest, ASettingsFileNamedOnceServesOneOpening) {
 
 TEST(VideoOpeningTest, AnOpeningThatCannotGoOnLeavesThePreviousVideoAsItWas) {
     TempDir dir;
-    test::writeStampedSer(dir / "good.ser", 16, 8, 8, stampsEvery(4, 400'000));
-    test::writeStampedSer(dir / "deep.ser", 16, 8, 8, stampsEvery(2, 400'000));
+    test::writeStampedSer(dir / "good.ser", 16, 8, 8, test::stampsEvery(4, 400'000));
+    test::writeStampedSer(dir / "deep.ser", 16, 8, 8, test::stampsEvery(2, 400'000));
     {
         // Same file with a 12-bit depth in its header.
         std::string bytes = test::readBytes(dir / "deep.ser");
