@@ -17,6 +17,8 @@ constexpr const char* usage =
     "                               frame stamps checked for drops and fitted to a straight line\n"
     "  measure VIDEO --object X,Y ... [options]\n"
     "                               measure stars frame by frame (see measure --help)\n"
+    "  led VIDEO [--flash F --seconds A,B]... [--apply] [--auto] [--json]\n"
+    "                               read the GPS LED and correct the frame times to UTC\n"
     "  config [--json]              the configuration file's path and lines (created if missing)\n"
     "  simulate OUT.ser [options]   write a synthetic star-field recording (see simulate --help)\n"
     "\n"
@@ -36,6 +38,7 @@ int main(int argc, char** argv) {
     if (command == "info") return orv::cli::runInfo(words, context);
     if (command == "timing") return orv::cli::runTiming(words, context);
     if (command == "measure") return orv::cli::runMeasure(words, context);
+    if (command == "led") return orv::cli::runLed(words, context);
     if (command == "config") return orv::cli::runConfig(words, context);
     if (command == "simulate") return orv::cli::runSimulate(words);
     std::cerr << "orvanta-cli: unknown command " << command << "\n\n" << usage;

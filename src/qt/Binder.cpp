@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTextBlock>
 
 namespace orv::qt {
@@ -210,6 +211,34 @@ void Binder::memo(QPlainTextEdit* w, ui::Memo& c) {
         }
         w->clear();
         for (const auto& line : c.lines) w->appendPlainText(toQt(line));
+    });
+}
+
+void Binder::grid(QTableWidget* w, ui::StringGrid& c) {
+    QObject::connect(w, &QTableWidget::currentCellChanged, w, [this, &c](int row, int, int, int) {
+        if (!syncing_) c.row = row;
+    });
+    syncers_.push_back([w, &c] {
+        QSignalBlocker block(w);
+        const int rows = static_cast<int>(c.cells.size());
+        int columns = 0;
+        for (const auto& r : c.cells) columns = std::max(columns, static_cast<int>(r.size()));
+        if (w->rowCount() != rows) w->setRowCount(rows);
+        if (w->columnCount() != columns) w->setColumnCount(columns);
+        for (int r = 0; r < rows; ++r)
+            for (int col = 0; col < columns; ++col) {
+                const auto& cells = c.cells[std::size_t(r)];
+                const QString text =
+                    col < static_cast<int>(cells.size()) ? toQt(cells[std::size_t(col)]) : QString();
+                QTableWidgetItem* item = w->item(r, col);
+                if (!item) {
+                    item = new QTableWidgetItem(text);
+                    w->setItem(r, col, item);
+                } else if (item->text() != text) {
+                    item->setText(text);
+                }
+            }
+        if (c.row >= 0 && c.row < rows && w->currentRow() != c.row) w->setCurrentCell(c.row, 0);
     });
 }
 

@@ -14,6 +14,7 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QSpinBox;
+class QTableWidget;
 class QButtonGroup;
 class QWidget;
 
@@ -40,6 +41,7 @@ public:
     void edit(QLineEdit* w, ui::Edit& c);
     void panel(QLabel* w, ui::Panel& c);
     void memo(QPlainTextEdit* w, ui::Memo& c);
+    void grid(QTableWidget* w, ui::StringGrid& c);
     // Anything else the window must refresh from its values.
     void custom(std::function<void()> sync) { syncers_.push_back(std::move(sync)); }
 

@@ -32,8 +32,10 @@ struct SimulatedLed {
     // (width - 12, height / 2 - 4).
     std::optional<double> x;
     std::optional<double> y;
-    double peak = 150; // samples above the sky at the centre when lit for a whole exposure
-    double width = 4.0;
+    // Bright and broad enough that the area's mean changes by a few samples per second as the
+    // flash onset moves through the frames, which is what the flash detector looks for.
+    double peak = 200; // samples above the sky at the centre when lit for a whole exposure
+    double width = 8.0;
     double onSeconds = 0.1;
 };
 

@@ -9,8 +9,12 @@
 #include "config/ConfigFile.h"
 #include "display/ExportNames.h"
 #include "display/FrameDisplay.h"
+#include "display/LedGraph.h"
 #include "display/LightCurveGraph.h"
 #include "display/RecordingCanvas.h"
+#include "ledtime/AutoCorrection.h"
+#include "ledtime/CorrectionLineStore.h"
+#include "ledtime/NonLedZone.h"
 #include "photometry/MeasureContext.h"
 #include "state/MeasurementState.h"
 #include "ui/Controls.h"
@@ -71,7 +75,7 @@ public:
     Panel Panel23, Panel30, Panel12;
     Button SpeedButton9{"First step of analysis >>> go to  \"LED Time\" processing"};
     Button Button16{"Next, go to Measure / Identiry"};
-    CheckBox CheckBox7{"Auto next"};
+    CheckBox CheckBox7{"Auto next", true};
     Button Button23{"Next, go to Diffraction fit"};
     RadioGroup RadioGroup3{"Disp select area", {"OFF", "ON"}, 0};
 
@@ -161,8 +165,37 @@ public:
         Edit54, Edit55, Edit58, Edit59, Edit60, Edit61, Edit62;
 
     // ---- LED (LED Time tab) ----
-    ScrollBar ScrollBar2{0, 100, 0, true};
+    ScrollBar ScrollBar2{0, 100, 0, true}; // "2nd.  Set the  position of LED area"
     CheckBox CheckBox11{"Lock"};
+    Button Button1{"Read LED Flash from File"};
+    Button Button40{"Set"}, Button41{"Set"}, Button42{"Clear"}; // non-LED zone from, to, clear
+    UpDown UpDown6{-15, 0, 0, false, false};                    // seconds before the selected flash
+    UpDown UpDown7{0, 15, 0, false, false};                     // seconds after
+    Button Button6{"5th.  Fit and Add", false};
+    Button Button15{"Delete row"};
+    Button Button7{"Finally.  Apply correction"};
+
+    // ---- LED time correction (MainFormLed.cpp) ----
+    void Button1Click(); // read the LED brightness of every frame
+    void ScrollBar2Change();
+    void Button40Click();
+    void Button41Click();
+    void Button42Click();
+    void UpDown6Click();
+    void UpDown7Click();
+    void Button6Click();  // fit and add a correction line
+    void Button15Click(); // delete the table's current row
+    void Button7Click();  // apply the correction
+    void drawLedGraphNow();
+    // Batch work: flashes chosen over the whole recording, fitted and applied without a person at
+    // the graph. Returns what was chosen and applied.
+    AutoCorrection autoCorrectLed();
+    const CorrectionLineStore& correctionLines() const { return lines_; }
+    const NonLedZone& nonLedZone() const { return nonLedZone_; }
+    // What the last drawing of the LED graph found.
+    const LedAnalysis& ledAnalysis() const { return ledAnalysis_; }
+    double rawIntervalMs = 0;
+    double correctedIntervalMs = 0;
 
     // ---- Files and Tools tabs ----
     Memo Memo4; // the command line as it was given
@@ -288,6 +321,15 @@ private:
     Point popupPixel_;
     GreyTable grey_;
     GraphState graph_;
+    NonLedZone nonLedZone_;
+    CorrectionLineStore lines_;
+    LedAnalysis ledAnalysis_;
+    bool fitRequested_ = false;
+    bool followSelection_ = false;
+    bool flashSelected_ = false;
+    bool suppressRangeControls_ = false;
+    void showCorrectionTable();
+    void afterCorrection(const AppliedCorrection& applied);
 };
 
 // The colour "Current operation" takes for its chosen item.

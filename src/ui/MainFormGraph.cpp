@@ -53,7 +53,19 @@ void TForm1::Image4MouseUp(int x, int y) {
     if (!graph_.graphDrawn || state_.stopRequest != 1 || !graphActive) return;
     const int b = frameAtPoint(state_, x, y, &Memo3.lines);
     if (b < 0) return;
-    if (state_.graphContent == GraphContent::LedBrightness) return; // flash picking comes with the LED tab
+    if (state_.graphContent == GraphContent::LedBrightness) {
+        // A flash edge becomes the selected flash; the video follows the selection from now on.
+        if (selectFlash(state_, b)) {
+            flashSelected_ = true;
+            suppressRangeControls_ = true;
+            UpDown6.enabled = UpDown7.enabled = true;
+            UpDown6.position = UpDown7.position = 0;
+            suppressRangeControls_ = false;
+        }
+        followSelection_ = true;
+        drawLedGraphNow();
+        return;
+    }
 
     RunRange& run = state_.runRange;
     run.eventFrame = b;

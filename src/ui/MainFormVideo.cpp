@@ -90,6 +90,8 @@ VideoOpening TForm1::openVideo(const std::filesystem::path& path) {
     ComboBox2.itemIndex = 0;
     for (int k = 2; k <= objectCount; ++k) state_.setDefined(false, k);
     state_.noStarYet = true;
+    nonLedZone_.clear();
+    flashSelected_ = false;
     Edit61.text.clear();
     Edit62.text.clear();
     drawGraph(false);

@@ -387,6 +387,8 @@ TEST(CliMeasureTest, OptionsAreCheckedBeforeAnythingIsOpened) {
 
 #include <QImage>
 
+#include <cmath>
+
 namespace orv {
 namespace {
 
@@ -425,6 +427,54 @@ TEST(CliGraphTest, GraphsArePngFilesOfTheAskedSizeAndAClickSetsTheRanges) {
         run(cliPath(), {"measure", (dir / "occ.ser").string(), "--object", "60,50", "--event-frame", "0"},
             dir.path());
     EXPECT_EQ(bad.status, 1); // the run's first frame has no point on the graph
+}
+
+} // namespace
+} // namespace orv
+
+namespace orv {
+namespace {
+
+TEST(CliLedTest, AutomaticCorrectionPutsTheFramesOnUtc) {
+    TempDir dir;
+    ASSERT_EQ(run(cliPath(),
+                  {"simulate", (dir / "led.ser").string(), "--width", "200", "--height", "150", "--frames",
+                   "400", "--star", "80.3,70.2,120,2.2", "--seed", "3"},
+                  dir.path())
+                  .status,
+              0);
+    const int ledX = 200 - 12, ledY = 150 / 2 - 4;
+    CliRun r =
+        run(cliPath(),
+            {"led", (dir / "led.ser").string(), "--area", std::to_string(ledX) + "," + std::to_string(ledY),
+             "--auto", "--json", "--graph", (dir / "led.png").string()},
+            dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    QJsonObject o = parse(r.out);
+    EXPECT_EQ(o["TimeState"].toInt(), 2);
+    EXPECT_GE(o["lines"].toArray().size(), 2);
+    EXPECT_EQ(o["timingModel"].toObject()["wholeFrames"].toInt(), 30);
+    EXPECT_FALSE(QImage(QString::fromStdString((dir / "led.png").string())).isNull());
+
+    QJsonObject truth =
+        QJsonDocument::fromJson(QByteArray::fromStdString(test::readBytes(dir / "led.truth.json"))).object();
+    QJsonArray truthFrames = truth["frames"].toArray();
+    QJsonArray frames = o["frames"].toArray();
+    ASSERT_EQ(frames.size(), truthFrames.size());
+    double worst = 0;
+    for (int i = 0; i < frames.size(); ++i) {
+        const QJsonObject f = frames[i].toObject();
+        if (f["dropFlag"].toInt()) continue;
+        const double errorMs =
+            (f["exposureEndTime"].toDouble() - truthFrames[i].toObject()["exposureEnd"].toDouble()) / 1e4;
+        worst = std::max(worst, std::fabs(errorMs));
+    }
+    EXPECT_LT(worst, 1.0) << "largest error of a corrected exposure end, ms";
+
+    // The same calls without a flash that can be timed: the LED area off the LED.
+    CliRun dark =
+        run(cliPath(), {"led", (dir / "led.ser").string(), "--area", "20,20", "--auto"}, dir.path());
+    EXPECT_EQ(dark.status, 2);
 }
 
 } // namespace

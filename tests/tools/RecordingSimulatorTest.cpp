@@ -37,6 +37,9 @@ RecordingSpec smallField() {
     s.height = 90;
     s.frameCount = 90;
     s.stars = {{40.3, 50.6, 200, 2.0}, {85.7, 30.2, 160, 2.4}};
+    // A compact LED, so that the boxes the checks sum over hold all of its light.
+    s.led.peak = 150;
+    s.led.width = 4;
     return s;
 }
 

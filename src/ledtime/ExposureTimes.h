@@ -1,0 +1,13 @@
+#pragma once
+
+#include "state/MeasurementState.h"
+
+namespace orv {
+
+// Exposure start and mid times (with their parts) from each frame's end time held in `end`
+// (sequenceTime for the provisional times after the LED reading, exposureEndTime once corrected):
+// a frame starts where the one before it ended and its middle lies half way; the first frame
+// reaches back by the interval measured at opening.
+void setStartAndMidFromEnds(FrameArray& frames, TickTime FrameRecord::*end, double openIntervalMs);
+
+} // namespace orv

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/Result.h"
+#include "ledtime/CorrectionLineStore.h"
+#include "ledtime/LedAreaReader.h"
+#include "state/MeasurementState.h"
+#include "video/FrameTiming.h"
+
+namespace orv {
+
+// What reading the LED did, for the window to show and keep.
+struct LedReading {
+    bool done = false; // false: no video, or the file could not be read (`status` says why)
+    Status status;
+    // Mean interval of the rebuilt end stamps, first to last frame; unset for a single frame.
+    std::optional<double> rawIntervalMs;
+    StampRegression regression;
+    FitRanges fitRanges;                  // the event-fit range controls, reset
+    std::vector<std::string> diagnostics; // the frame-drop lines for the diagnostics memo
+};
+
+// Reads the LED area and the stamp of every frame (one pass, `progress` told along the way) and
+// rebuilds the frame times: the stamps become exposure ends whichever end the capture program
+// stamps, the frames are checked for drops and fitted against the sequence (fittedIntervalMs),
+// and provisional start and mid times follow from the fitted ends. Empties `lines`; sets TimeState LedRead,
+// ledGraphState 1 and StepFlags ledPartial. When the file cannot be read nothing changes.
+LedReading readLedBrightness(MeasurementState& state, CorrectionLineStore& lines,
+                             const LedProgress& progress = {});
+
+// Makes stampTime (and stampParts) the end of each exposure. Stamps at the exposure end: each
+// frame starts at the stamp of the frame before. Stamps at the start: each frame ends at the
+// start of the next, the last one interval (`openIntervalMs`) after its own start.
+void rebuildEndStamps(FrameArray& frames, bool stampsMarkEnd, double openIntervalMs);
+
+} // namespace orv

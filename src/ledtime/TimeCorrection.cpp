@@ -1,0 +1,83 @@
+#include "ledtime/TimeCorrection.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
+#include "base/Numeric.h"
+#include "ledtime/ExposureTimes.h"
+
+namespace orv {
+
+namespace {
+
+// The frame number in a table cell: a decimal integer >= 0, nothing else.
+std::optional<std::int64_t> frameInCell(std::string_view cell) {
+    std::int64_t v = 0;
+    auto [end, ec] = std::from_chars(cell.data(), cell.data() + cell.size(), v);
+    if (cell.empty() || ec != std::errc{} || end != cell.data() + cell.size() || v < 0) return std::nullopt;
+    return v;
+}
+
+} // namespace
+
+CorrectionPrompt correctionPrompt(std::span<const std::string> cells) {
+    if (cells.empty() || cells[0].empty()) return CorrectionPrompt::NoLines;
+    if (cells.size() < 2 || cells[1].empty()) return CorrectionPrompt::ConfirmSingleLine;
+    return CorrectionPrompt::None;
+}
+
+CorrectionKind chooseCorrectionKind(std::span<const std::string> cells, std::int32_t frameCount) {
+    std::int64_t smallest = std::numeric_limits<std::int64_t>::max();
+    std::int64_t largest = -1;
+    int counted = 0;
+    for (const std::string& cell : cells) {
+        const auto frame = frameInCell(cell);
+        if (!frame) continue;
+        ++counted;
+        smallest = std::min(smallest, *frame);
+        largest = std::max(largest, *frame);
+    }
+    if (counted == 0) return CorrectionKind::None;
+    if (counted == 1 || 2 * (largest - smallest) < std::int64_t(frameCount) - 1)
+        return CorrectionKind::Constant;
+    return CorrectionKind::Linear;
+}
+
+AppliedCorrection applyCorrection(MeasurementState& state, const CorrectionLineStore& lines) {
+    AppliedCorrection result;
+    const std::int32_t frameCount = static_cast<std::int32_t>(state.frames.size());
+    const std::vector<std::string> cells = lines.frameCells();
+    result.kind = chooseCorrectionKind(cells, frameCount);
+    if (result.kind == CorrectionKind::None) return result;
+
+    FrameArray& frames = state.frames;
+    if (result.kind == CorrectionKind::Constant) {
+        double sum = 0;
+        for (const LedCorrectionLine& l : lines.lines()) sum += l.correctionMs;
+        result.constantMs = sum / double(lines.count());
+        const std::int64_t ticks = nearest(result.constantMs * double(ticksPerMillisecond));
+        for (FrameRecord& f : frames) f.exposureEndTime = f.sequenceTime + ticks;
+    } else {
+        LineSums sums;
+        for (const LedCorrectionLine& l : lines.lines()) sums.add(double(l.sequenceNumber), l.correctionMs);
+        result.linearMs = sums.fit();
+        const LineFit c = result.linearMs;
+        for (FrameRecord& f : frames)
+            f.exposureEndTime = f.sequenceTime + nearest((c.slope * double(f.sequenceNumber) + c.intercept) *
+                                                         double(ticksPerMillisecond));
+        // The last frame is left out: with stamps at the exposure start its end was estimated.
+        if (frameCount > 2)
+            result.correctedIntervalMs =
+                double(frames[std::size_t(frameCount - 2)].exposureEndTime - frames[0].exposureEndTime) /
+                double(frameCount - 2) / double(ticksPerMillisecond);
+    }
+    state.timeState = TimeState::Corrected;
+    setStartAndMidFromEnds(frames, &FrameRecord::exposureEndTime, state.openIntervalMs);
+    state.ledGraphState = 2;
+    state.stepFlags.ledDone = true;
+    result.centreFrame = static_cast<std::int32_t>(nearest(double(frameCount) * 0.5));
+    return result;
+}
+
+} // namespace orv

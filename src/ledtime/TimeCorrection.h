@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "ledtime/CorrectionLineStore.h"
+#include "ledtime/LineSums.h"
+#include "state/MeasurementState.h"
+
+namespace orv {
+
+// What the window must ask before a correction is applied.
+enum class CorrectionPrompt {
+    None,              // go ahead
+    NoLines,           // warn with noCorrectionLinesMessage (OK) and stop
+    ConfirmSingleLine, // ask singleLineQuestion (OK / Cancel); apply only after OK
+};
+
+inline constexpr std::string_view noCorrectionLinesMessage = "Set one or more time correction lines.";
+inline constexpr std::string_view singleLineQuestion =
+    "Setting multiple lines allows for more precise correction. Would you like to perform time "
+    "correction using a single line?";
+
+// From the first cells of table rows 1 .. 49: none filled, or only the first.
+CorrectionPrompt correctionPrompt(std::span<const std::string> frameCells);
+
+enum class CorrectionKind {
+    None,     // no table row names a frame: nothing is changed
+    Constant, // one offset for the whole video
+    Linear,   // an offset changing along the video (lines spread over at least half of it)
+};
+
+// The kind of correction for the table rows that name a frame (an integer >= 0): linear when
+// at least two do and they span at least half of the video, else constant.
+CorrectionKind chooseCorrectionKind(std::span<const std::string> frameCells, std::int32_t frameCount);
+
+struct AppliedCorrection {
+    CorrectionKind kind = CorrectionKind::None;
+    double constantMs = 0; // the constant correction: the mean over the lines
+    LineFit linearMs;      // the linear correction: ms against the sequence number
+    // Mean frame interval of the corrected times; set by a linear correction only (a constant one
+    // leaves the interval as it was).
+    std::optional<double> correctedIntervalMs;
+    std::int32_t centreFrame = 0; // where the frame bar goes afterwards
+};
+
+// Applies the lines to every frame: exposureEndTime := sequenceTime + correction, then the start
+// and mid times from the corrected ends; TimeState Corrected, ledGraphState 2, StepFlags ledDone.
+// The window asks correctionPrompt() first. Frames without a sequence time (dropped-frame flags)
+// go through the same formulas.
+AppliedCorrection applyCorrection(MeasurementState& state, const CorrectionLineStore& lines);
+
+} // namespace orv
