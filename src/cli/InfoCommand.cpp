@@ -120,14 +120,10 @@ int runInfo(const std::vector<std::string>& words, const CliContext& context) {
         j.key("right");
         writeLines(j, fileInfoRight(camera));
         j.endObject();
-        j.key("messages");
-        writeMessagesJson(j, session.port);
-        j.endObject();
-        std::cout << j.text() << '\n';
-        return exitDone;
+        return finishJson(j, session);
     }
 
-    for (const auto& shown : session.port.messages) std::cout << "message: " << shown.text << '\n';
+    printMessages(session);
     std::cout << "SER video " << pathText(source.videoPath) << '\n'
               << "  frames        " << source.frameCount << " of " << source.width << " x " << source.height
               << ", " << source.bitDepth << " bits (" << source.frameBytes << " bytes each)\n"

@@ -173,14 +173,10 @@ int runLed(const std::vector<std::string>& words, const CliContext& context) {
         j.key("memo").beginArray();
         for (const auto& line : form.Memo3.lines) j.value(line);
         j.endArray();
-        j.key("messages");
-        writeMessagesJson(j, session.port);
-        j.endObject();
-        std::cout << j.text() << '\n';
-        return exitDone;
+        return finishJson(j, session);
     }
 
-    for (const auto& shown : session.port.messages) std::cout << "message: " << shown.text << '\n';
+    printMessages(session);
     std::cout << "frames            " << state.frames.size() << '\n'
               << "frame interval    " << fixed(state.fittedIntervalMs, 4) << " ms fitted to the stamps\n"
               << "flash edges       " << analysis.flashEdges << " (frames " << analysis.firstFlashFrame

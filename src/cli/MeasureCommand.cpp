@@ -273,14 +273,10 @@ int runMeasure(const std::vector<std::string>& words, const CliContext& context)
             j.endObject();
         }
         j.endArray();
-        j.key("messages");
-        writeMessagesJson(j, session.port);
-        j.endObject();
-        std::cout << j.text() << '\n';
-        return exitDone;
+        return finishJson(j, session);
     }
 
-    for (const auto& shown : session.port.messages) std::cout << "message: " << shown.text << '\n';
+    printMessages(session);
     std::cout << "run " << run.runStart << " .. " << run.runEnd << " (" << run.runCount() << " frames)\n";
     for (int i = run.runStart; i <= run.runEnd; ++i) {
         const FrameRecord& f = state.frameRecord(i);

@@ -58,11 +58,7 @@ int runTiming(const std::vector<std::string>& words, const CliContext& context) 
         j.key("UpDown17").beginObject().key("max").value(form.UpDown17.max);
         j.key("position").value(form.UpDown17.position).endObject();
         j.endObject();
-        j.key("messages");
-        writeMessagesJson(j, session.port);
-        j.endObject();
-        std::cout << j.text() << '\n';
-        return exitDone;
+        return finishJson(j, session);
     }
 
     std::vector<std::int32_t> drops;
@@ -80,7 +76,7 @@ int runTiming(const std::vector<std::string>& words, const CliContext& context) 
         }
     }
 
-    for (const auto& shown : session.port.messages) std::cout << "message: " << shown.text << '\n';
+    printMessages(session);
     std::cout << "frames          " << state.frames.size() << ", stamps mark the "
               << (state.cameraSettings.stampsMarkEnd ? "end" : "start") << " of each exposure\n"
               << "first stamp     " << stampText(state.frames.front().stampTime) << '\n'

@@ -1,5 +1,7 @@
 #include "cli/VideoSession.h"
 
+#include <iostream>
+
 #include "base/Numeric.h"
 
 namespace orv::cli {
@@ -45,6 +47,18 @@ void writeMessagesJson(JsonWriter& j, const ui::ScriptedUiPort& port) {
     j.beginArray();
     for (const auto& shown : port.messages) j.value(shown.text);
     j.endArray();
+}
+
+int finishJson(JsonWriter& j, const VideoSession& session) {
+    j.key("messages");
+    writeMessagesJson(j, session.port);
+    j.endObject();
+    std::cout << j.text() << '\n';
+    return exitDone;
+}
+
+void printMessages(const VideoSession& session) {
+    for (const auto& shown : session.port.messages) std::cout << "message: " << shown.text << '\n';
 }
 
 namespace {

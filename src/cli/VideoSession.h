@@ -33,6 +33,12 @@ void writeDateTimeJson(JsonWriter& j, const DateTimeFields& f);
 // The texts of every message shown, in order.
 void writeMessagesJson(JsonWriter& j, const ui::ScriptedUiPort& port);
 
+// Closes a command's JSON object with the messages the window showed, prints it, and gives the
+// exit status of a finished command.
+int finishJson(JsonWriter& j, const VideoSession& session);
+// The messages the window showed, one line each, for the human-readable output.
+void printMessages(const VideoSession& session);
+
 // "YYYY-MM-DD hh:mm:ss.sssssss" for people.
 std::string stampText(TickTime t);
 
