@@ -216,6 +216,7 @@ QWidget* MainWindow::buildVideoArea() {
     for (TimeField f :
          {TimeField{&form_.Edit3, 86}, {&form_.Edit4, 30}, {&form_.Edit5, 30}, {&form_.Edit6, 72}}) {
         auto* e = readOnlyField(f.width);
+        if (f.control == &form_.Edit3) e->setObjectName("Edit3");
         binder_.edit(e, *f.control);
         timeRow->addWidget(e);
     }
@@ -417,6 +418,7 @@ QWidget* MainWindow::buildTabs() {
     {
         auto* grid = new QGridLayout(tabs_->widget(ui::TForm1::LEDTab));
         auto* read = new QPushButton(toQt(form_.Button1.caption));
+        read->setObjectName("Button1");
         binder_.button(read, form_.Button1, [this] { form_.Button1Click(); });
         auto* lock = new QCheckBox(toQt(form_.CheckBox11.caption));
         binder_.check(lock, form_.CheckBox11);
@@ -446,12 +448,15 @@ QWidget* MainWindow::buildTabs() {
         auto* range = new QHBoxLayout;
         range->addWidget(new QLabel("4th.  Expand the range"));
         auto* before = new QSpinBox;
+        before->setObjectName("UpDown6");
         binder_.spin(before, form_.UpDown6, [this] { form_.UpDown6Click(); });
         auto* after = new QSpinBox;
+        after->setObjectName("UpDown7");
         binder_.spin(after, form_.UpDown7, [this] { form_.UpDown7Click(); });
         range->addWidget(before);
         range->addWidget(after);
         auto* fit = new QPushButton(toQt(form_.Button6.caption));
+        fit->setObjectName("Button6");
         binder_.button(fit, form_.Button6, [this] { form_.Button6Click(); });
         range->addWidget(fit);
         grid->addLayout(range, 2, 0, 1, 3);
@@ -464,6 +469,7 @@ QWidget* MainWindow::buildTabs() {
         auto* remove = new QPushButton(toQt(form_.Button15.caption));
         binder_.button(remove, form_.Button15, [this] { form_.Button15Click(); });
         auto* apply = new QPushButton(toQt(form_.Button7.caption));
+        apply->setObjectName("Button7");
         binder_.button(apply, form_.Button7, [this] { form_.Button7Click(); });
         auto* autoNext = new QCheckBox(toQt(form_.CheckBox7.caption));
         binder_.check(autoNext, form_.CheckBox7);

@@ -163,3 +163,56 @@ TEST(MainWindowTest, AddingAStarWhileResultsExistIsRefused) {
 
 } // namespace
 } // namespace orv
+
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include "tools/RecordingSimulator.h"
+
+namespace orv {
+namespace {
+
+TEST(MainWindowLedTest, ReadClickAFlashWidenFitAndApplyInTheWindow) {
+    test::TempDir dir;
+    RecordingSpec spec = defaultRecordingSpec();
+    spec.width = 160;
+    spec.height = 120;
+    spec.frameCount = 300;
+    spec.stars = {{60.3, 52.2, 120, 2.2}};
+    ASSERT_TRUE(writeSimulatedRecording(dir / "led.ser", spec));
+    Gui gui;
+    gui.window.act([&] { gui.form.handleCommandLine({(dir / "led.ser").string()}); });
+    gui.window.show();
+    QApplication::processEvents();
+    QTest::mouseClick(gui.window.video(), Qt::LeftButton, {}, QPoint(60, 52)); // the LED area follows the row
+
+    gui.window.tabs()->setCurrentIndex(TForm1::LEDTab);
+    gui.click("Button1");
+    MeasurementState& s = gui.form.state();
+    ASSERT_EQ(s.timeState, TimeState::LedRead);
+    EXPECT_TRUE(gui.find<QPushButton>("Button6")->isEnabled());
+
+    int flash = -1;
+    for (int i = 120; i < 200 && flash < 0; ++i)
+        if (s.frameRecord(i).ledFlash) flash = i;
+    ASSERT_GE(flash, 0);
+    QTest::mouseClick(gui.find<QWidget>("Image4"), Qt::LeftButton, {},
+                      QPoint(s.frameRecord(flash).graphX, s.frameRecord(flash).graphY));
+    EXPECT_EQ(s.runRange.eventFrame, flash);
+    auto* before = gui.find<QSpinBox>("UpDown6");
+    auto* after = gui.find<QSpinBox>("UpDown7");
+    ASSERT_TRUE(before->isEnabled());
+    before->setValue(before->minimum());
+    after->setValue(after->maximum());
+    gui.click("Button6");
+    ASSERT_EQ(gui.form.correctionLines().count(), 1);
+
+    gui.port.answers = {ui::MessageAnswer::Ok};
+    gui.click("Button7");
+    EXPECT_EQ(s.timeState, TimeState::Corrected);
+    EXPECT_TRUE(gui.find<QLineEdit>("Edit3")->styleSheet().contains("rgb(170, 255, 255)"));
+    EXPECT_EQ(gui.window.tabs()->currentIndex(), TForm1::MeasureTab);
+}
+
+} // namespace
+} // namespace orv
