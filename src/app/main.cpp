@@ -15,15 +15,15 @@ int main(int argc, char** argv) {
 
     orv::qt::QtUiPort port;
     orv::ui::OrvantaWindows windows(port, orv::programFolder(argv[0]));
-    orv::qt::MainWindow window(windows.form1, &windows.fileInfo);
+    orv::qt::MainWindow window(windows.form1, &windows.fileInfo, &windows.waitInfo);
     port.setParentWidget(&window);
     port.setBeforeEvents([&window] { window.syncFromForm(); });
 
     // The windows whose contents come later exist from the start, hidden, under their captions.
     std::vector<std::unique_ptr<QWidget>> satellites;
     for (const orv::ui::FormWindow* w : std::initializer_list<const orv::ui::FormWindow*>{
-             &windows.waitInfo, &windows.threeD, &windows.identifire, &windows.spectralProperties,
-             &windows.orvConfig, &windows.emailReport, &windows.absorption, &windows.kai}) {
+             &windows.threeD, &windows.identifire, &windows.spectralProperties, &windows.orvConfig,
+             &windows.emailReport, &windows.absorption, &windows.kai}) {
         auto widget = std::make_unique<QWidget>(nullptr, Qt::Window);
         widget->setWindowTitle(QString::fromUtf8(w->caption.c_str()));
         widget->resize(w->clientWidth, w->clientHeight);

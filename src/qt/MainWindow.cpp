@@ -27,6 +27,7 @@
 
 #include "qt/FileInfoWindow.h"
 #include "qt/PictureWidgets.h"
+#include "qt/WaitInfoWindow.h"
 
 namespace orv::qt {
 
@@ -52,7 +53,7 @@ QLabel* indicator() {
 
 } // namespace
 
-MainWindow::MainWindow(ui::TForm1& form, ui::TFileInfo* fileInfo, QWidget* parent)
+MainWindow::MainWindow(ui::TForm1& form, ui::TFileInfo* fileInfo, ui::TWaitInfo* waitInfo, QWidget* parent)
     : QMainWindow(parent), form_(form), fileInfo_(fileInfo), binder_([this] { syncFromForm(); }) {
     auto* central = new QWidget(this);
     auto* outer = new QVBoxLayout(central);
@@ -84,6 +85,10 @@ MainWindow::MainWindow(ui::TForm1& form, ui::TFileInfo* fileInfo, QWidget* paren
     if (fileInfo_) {
         fileInfoWindow_ = new FileInfoWindow(*fileInfo_, this);
         binder_.custom([this] { fileInfoWindow_->follow(); });
+    }
+    if (waitInfo) {
+        waitInfoWindow_ = new WaitInfoWindow(*waitInfo, this);
+        binder_.custom([this] { waitInfoWindow_->follow(); });
     }
     resize(1280, 800);
     syncFromForm();

@@ -12,13 +12,15 @@ namespace orv::qt {
 
 class VideoWidget;
 class FileInfoWindow;
+class WaitInfoWindow;
 
 // The desktop face of TForm1: a widget for each of its controls, the user's actions passed to its
 // handlers, and the widgets set back from the controls after each handler.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    MainWindow(ui::TForm1& form, ui::TFileInfo* fileInfo = nullptr, QWidget* parent = nullptr);
+    MainWindow(ui::TForm1& form, ui::TFileInfo* fileInfo = nullptr, ui::TWaitInfo* waitInfo = nullptr,
+               QWidget* parent = nullptr);
 
     QTabWidget* tabs() const { return tabs_; }
     VideoWidget* video() const { return video_; }
@@ -42,6 +44,7 @@ private:
     ui::TForm1& form_;
     ui::TFileInfo* fileInfo_;
     FileInfoWindow* fileInfoWindow_ = nullptr;
+    WaitInfoWindow* waitInfoWindow_ = nullptr;
     Binder binder_;
     QTabWidget* tabs_ = nullptr;
     VideoWidget* video_ = nullptr;

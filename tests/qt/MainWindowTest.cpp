@@ -26,7 +26,7 @@ struct Gui {
     ui::ScriptedUiPort port;
     ui::OrvantaWindows windows{port, programFolder.path()};
     TForm1& form = windows.form1;
-    qt::MainWindow window{windows.form1, &windows.fileInfo};
+    qt::MainWindow window{windows.form1, &windows.fileInfo, &windows.waitInfo};
 
     template <class W> W* find(const char* name) { return window.findChild<W*>(name); }
     void click(const char* button) { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
