@@ -35,16 +35,22 @@ fs::path longRecording() {
     return path;
 }
 
-// What `orvanta-cli timing` computes: every stamp stored, the drop analysis and the regression.
-void BM_TimingOf100kFrames(benchmark::State& state) {
+// The long recording opened into a state with one record per frame; false when it cannot be.
+bool openLongRecording(orv::MeasurementState& ms, benchmark::State& state) {
     auto opened = orv::FrameSource::openSer(longRecording());
     if (!opened) {
         state.SkipWithError(opened.message().c_str());
-        return;
+        return false;
     }
-    orv::MeasurementState ms;
     ms.source = std::move(*opened);
     ms.allocateFrames(ms.source.frameCount);
+    return true;
+}
+
+// What `orvanta-cli timing` computes: every stamp stored, the drop analysis and the regression.
+void BM_TimingOf100kFrames(benchmark::State& state) {
+    orv::MeasurementState ms;
+    if (!openLongRecording(ms, state)) return;
     for (auto _ : state) {
         if (!orv::storeAllFrameStamps(ms.source, ms.frames, false)) state.SkipWithError("stamps");
         auto memo = orv::frameDropAnalysis(ms.frames);
@@ -57,14 +63,8 @@ void BM_TimingOf100kFrames(benchmark::State& state) {
 }
 
 void BM_DropAnalysisAndRegressionOf100kFrames(benchmark::State& state) {
-    auto opened = orv::FrameSource::openSer(longRecording());
-    if (!opened) {
-        state.SkipWithError(opened.message().c_str());
-        return;
-    }
     orv::MeasurementState ms;
-    ms.source = std::move(*opened);
-    ms.allocateFrames(ms.source.frameCount);
+    if (!openLongRecording(ms, state)) return;
     if (!orv::storeAllFrameStamps(ms.source, ms.frames, false)) state.SkipWithError("stamps");
     for (auto _ : state) {
         auto memo = orv::frameDropAnalysis(ms.frames);

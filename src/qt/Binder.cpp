@@ -66,48 +66,39 @@ void Binder::check(QCheckBox* w, ui::CheckBox& c, Handler onChange) {
     });
 }
 
-void Binder::spin(QSpinBox* w, ui::UpDown& c, Handler onChange) {
-    QObject::connect(w, &QSpinBox::valueChanged, w, [this, &c, onChange](int v) {
-        if (syncing_) return;
+namespace {
+
+// Up-downs, scroll bars and track bars are all a position within limits; one binding serves them.
+template <class Widget, class Signal, class Control>
+void bindRanged(Binder& binder, Widget* w, Signal changed, Control& c, const bool& syncing,
+                std::vector<std::function<void()>>& syncers, Binder::Handler onChange) {
+    QObject::connect(w, changed, w, [&binder, &c, &syncing, onChange](int v) {
+        if (syncing) return;
         c.position = v;
-        run(onChange);
+        binder.run(onChange);
     });
-    syncers_.push_back([w, &c] {
+    syncers.push_back([w, &c] {
         QSignalBlocker block(w);
         w->setRange(c.min, c.max);
         w->setValue(c.position);
         w->setEnabled(c.enabled);
-        w->setVisible(c.visible);
+        if constexpr (requires { c.visible; }) w->setVisible(c.visible);
     });
+}
+
+} // namespace
+
+void Binder::spin(QSpinBox* w, ui::UpDown& c, Handler onChange) {
+    bindRanged(*this, w, &QSpinBox::valueChanged, c, syncing_, syncers_, std::move(onChange));
 }
 
 void Binder::slider(QAbstractSlider* w, ui::ScrollBar& c, Handler onChange) {
-    QObject::connect(w, &QAbstractSlider::valueChanged, w, [this, &c, onChange](int v) {
-        if (syncing_) return;
-        c.position = v;
-        run(onChange);
-    });
-    syncers_.push_back([w, &c] {
-        QSignalBlocker block(w);
-        w->setRange(c.min, c.max);
-        w->setValue(c.position);
-        w->setEnabled(c.enabled);
-    });
+    bindRanged(*this, w, &QAbstractSlider::valueChanged, c, syncing_, syncers_, std::move(onChange));
 }
 
 void Binder::slider(QAbstractSlider* w, ui::TrackBar& c, Handler onChange, Handler onRelease) {
-    QObject::connect(w, &QAbstractSlider::valueChanged, w, [this, &c, onChange](int v) {
-        if (syncing_) return;
-        c.position = v;
-        run(onChange);
-    });
+    bindRanged(*this, w, &QAbstractSlider::valueChanged, c, syncing_, syncers_, std::move(onChange));
     QObject::connect(w, &QAbstractSlider::sliderReleased, w, [this, onRelease] { run(onRelease); });
-    syncers_.push_back([w, &c] {
-        QSignalBlocker block(w);
-        w->setRange(c.min, c.max);
-        w->setValue(c.position);
-        w->setEnabled(c.enabled);
-    });
 }
 
 void Binder::combo(QComboBox* w, ui::ComboBox& c, Handler onChange) {
