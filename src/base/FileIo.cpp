@@ -23,6 +23,13 @@ std::string pathText(const fs::path& path) {
     return std::string(u8.begin(), u8.end());
 }
 
+std::string quotedPath(const fs::path& path) {
+    std::string text = "\"";
+    text += pathText(path);
+    text += '"';
+    return text;
+}
+
 namespace {
 
 Error openError(const fs::path& path, int err) {
@@ -100,7 +107,7 @@ Result<std::uint64_t> fileSize(const fs::path& path) {
     auto status = fs::status(path, ec);
     if (ec) return openError(path, ec.value());
     if (!fs::is_regular_file(status))
-        return makeError(ErrorKind::FileOpen, "\"" + pathText(path) + "\" is not a file");
+        return makeError(ErrorKind::FileOpen, quotedPath(path) + " is not a file");
     auto size = fs::file_size(path, ec);
     if (ec) return openError(path, ec.value());
     return static_cast<std::uint64_t>(size);
@@ -111,7 +118,7 @@ Result<std::string> readWholeFile(const fs::path& path, std::uint64_t maxBytes) 
     if (!size) return size.error();
     if (*size > maxBytes)
         return makeError(ErrorKind::BadFormat,
-                         "\"" + pathText(path) + "\" is too large (" + std::to_string(*size) + " bytes)");
+                         quotedPath(path) + " is too large (" + std::to_string(*size) + " bytes)");
     std::string bytes(static_cast<std::size_t>(*size), '\0');
     auto got = readFileAt(path, 0, std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()));
     if (!got) return got.error();

@@ -82,4 +82,7 @@ std::filesystem::path programFolder(const char* argv0);
 // Text of a path for messages and output (UTF-8).
 std::string pathText(const std::filesystem::path& path);
 
+// The path in double quotes, for messages.
+std::string quotedPath(const std::filesystem::path& path);
+
 } // namespace orv

@@ -41,4 +41,12 @@ std::string fixed(double x, int decimals) {
     return out;
 }
 
+std::string twoDigits(int v) {
+    // Appended rather than prepended: GCC 12 at -O3 misreads "0" + std::string as an overlapping copy.
+    std::string text;
+    if (v >= 0 && v < 10) text.push_back('0');
+    text += std::to_string(v);
+    return text;
+}
+
 } // namespace orv

@@ -16,4 +16,8 @@ std::int64_t trunc(double x);
 // whatever the user's locale.
 std::string fixed(double x, int decimals);
 
+// v in decimal with a leading zero when it is a single digit (0..9), as dates and clocks are
+// written.
+std::string twoDigits(int v);
+
 } // namespace orv

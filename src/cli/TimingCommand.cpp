@@ -43,6 +43,7 @@ int runTiming(const std::vector<std::string>& words, const CliContext& context) 
             j.key("stampTime").value(static_cast<std::int64_t>(f.stampTime));
             j.key("stampInterval").value(static_cast<std::int64_t>(f.stampInterval));
             j.key("dropFlag").value(static_cast<std::int32_t>(f.dropFlag));
+            j.key("stampFault").value(static_cast<std::int32_t>(f.stampFault));
             j.key("sequenceNumber").value(f.sequenceNumber);
             j.key("sequenceTime").value(static_cast<std::int64_t>(f.sequenceTime));
             j.endObject();
@@ -69,6 +70,7 @@ int runTiming(const std::vector<std::string>& words, const CliContext& context) 
             drops.push_back(f.frameIndex);
             continue;
         }
+        if (f.stampFault != StampUsable || f.sequenceNumber < 0) continue;
         const double residualMs = double(f.stampTime - f.sequenceTime) / double(ticksPerMillisecond);
         if (worstFrame < 0 || std::fabs(residualMs) > std::fabs(worstMs)) {
             worstFrame = f.frameIndex;

@@ -61,11 +61,6 @@ void printMessages(const VideoSession& session) {
     for (const auto& shown : session.port.messages) std::cout << "message: " << shown.text << '\n';
 }
 
-namespace {
-std::string twoDigits(int v) {
-    return (v >= 0 && v < 10 ? "0" : "") + std::to_string(v);
-}
-} // namespace
 
 std::string stampText(TickTime t) {
     CalendarTime c = ticksToParts(t);

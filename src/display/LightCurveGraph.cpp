@@ -282,7 +282,8 @@ int drawTimeStampGraph(Canvas& c, MeasurementState& state, GraphState& graph, co
     const int shownLast = std::min(g.shownCentre + half, frameCount - 1);
     for (int f = shownFirst; f <= shownLast; ++f) {
         FrameRecord& r = state.frameRecord(f);
-        if (r.dropFlag) continue;
+        // A stamp that was left out has no residual worth showing (nor a safe one to compute).
+        if (r.dropFlag || r.stampFault != StampUsable || r.sequenceNumber < 0) continue;
         const double residual = double(r.stampTime - r.sequenceTime) / 10000.0;
         const int x = toInt(nearest((f - g.shownCentre) * g.xScale)) + g.xCentre;
         const int y = g.zeroY - toInt(nearest(residual / g.yScale));

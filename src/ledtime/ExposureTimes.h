@@ -6,8 +6,9 @@ namespace orv {
 
 // Exposure start and mid times (with their parts) from each frame's end time held in `end`
 // (sequenceTime for the provisional times after the LED reading, exposureEndTime once corrected):
-// a frame starts where the one before it ended and its middle lies half way; the first frame
-// reaches back by the interval measured at opening.
-void setStartAndMidFromEnds(FrameArray& frames, TickTime FrameRecord::*end, double openIntervalMs);
+// a frame starts where the one before it ended and its middle lies half way; the first frame,
+// and a frame after missing exposures, reach back from their own end by `intervalMs`. A frame
+// without a sequence number gets no times (0).
+void setStartAndMidFromEnds(FrameArray& frames, TickTime FrameRecord::*end, double intervalMs);
 
 } // namespace orv

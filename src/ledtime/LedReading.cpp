@@ -6,24 +6,59 @@
 
 namespace orv {
 
-void rebuildEndStamps(FrameArray& f, bool stampsMarkEnd, double openIntervalMs) {
+namespace {
+
+// Frames i and i + 1 were exposed one after the other (no exposure is missing between them).
+bool consecutive(const FrameArray& f, std::size_t i) {
+    return f[i].sequenceNumber >= 0 && f[i + 1].sequenceNumber == f[i].sequenceNumber + 1;
+}
+
+} // namespace
+
+void rebuildEndStamps(FrameArray& f, bool stampsMarkEnd, double intervalMs) {
     const std::size_t n = f.size();
     if (n == 0) return;
+    const std::int64_t interval = nearest(intervalMs * double(ticksPerMillisecond));
     if (stampsMarkEnd) {
         for (std::size_t i = 1; i < n; ++i) {
-            f[i].exposureStartTime = f[i - 1].stampCopyTime;
-            f[i].startParts = f[i - 1].copyParts;
+            FrameRecord& r = f[i];
+            if (consecutive(f, i - 1) && f[i - 1].stampFault == StampUsable) {
+                r.exposureStartTime = f[i - 1].stampCopyTime;
+                r.startParts = f[i - 1].copyParts;
+            } else if (r.stampFault == StampUsable) {
+                // After a gap (or a stamp left out) the frame before is not the exposure before.
+                r.exposureStartTime = addTicks(r.stampCopyTime, -interval);
+                r.startParts = makeTimeParts(r.exposureStartTime);
+            } else {
+                r.exposureStartTime = 0;
+                r.startParts = makeTimeParts(0);
+            }
         }
         // The first frame's start is unknown here; it is set with the provisional times.
         f[0].startParts = makeTimeParts(f[0].stampTime);
     } else {
-        for (std::size_t i = 0; i + 1 < n; ++i) {
-            f[i].stampCopyTime = f[i + 1].exposureStartTime;
-            f[i].copyParts = f[i + 1].startParts;
+        for (std::size_t i = 0; i < n; ++i) {
+            FrameRecord& r = f[i];
+            if (i + 1 < n && consecutive(f, i) && f[i + 1].stampFault == StampUsable) {
+                r.stampCopyTime = f[i + 1].exposureStartTime;
+                r.copyParts = f[i + 1].startParts;
+                r.stampFault = StampUsable;
+            } else if (r.stampFault == StampUsable) {
+                // The last frame, or the next stored frame is not the next exposure: one interval
+                // after its own start.
+                r.stampCopyTime = addTicks(r.exposureStartTime, interval);
+                r.copyParts = makeTimeParts(r.stampCopyTime);
+            } else {
+                r.stampCopyTime = 0;
+                r.copyParts = makeTimeParts(0);
+                r.stampFault = StampNotATime;
+            }
+            if (!isValidTickTime(r.stampCopyTime)) {
+                r.stampCopyTime = 0;
+                r.copyParts = makeTimeParts(0);
+                r.stampFault = StampNotATime;
+            }
         }
-        FrameRecord& lastFrame = f[n - 1];
-        lastFrame.stampCopyTime = lastFrame.stampTime + nearest(openIntervalMs * double(ticksPerMillisecond));
-        lastFrame.copyParts = makeTimeParts(lastFrame.stampCopyTime);
     }
     for (FrameRecord& r : f) {
         r.stampTime = r.stampCopyTime;
@@ -53,17 +88,28 @@ LedReading readLedBrightness(MeasurementState& state, CorrectionLineStore& lines
         frames[i].ledBrightness = (*samples)[i].brightness;
         storeStampValue(frames[i], (*samples)[i].stamp, markEnd);
     }
-    rebuildEndStamps(frames, markEnd, state.openIntervalMs);
+    // The gaps are found on the stamps as read, so that an exposure end is never taken from a
+    // stored frame that was not the next exposure; then the ends are analysed and fitted.
+    const DropAnalysis asRead = frameDropAnalysis(frames);
+    const double intervalMs =
+        asRead.intervalTicks > 0 ? asRead.intervalTicks / double(ticksPerMillisecond) : state.openIntervalMs;
+    rebuildEndStamps(frames, markEnd, intervalMs);
     if (frames.size() > 1)
         reading.rawIntervalMs = double(frames.back().stampTime - frames.front().stampTime) /
                                 double(frames.size() - 1) / double(ticksPerMillisecond);
 
-    reading.diagnostics = frameDropAnalysis(frames);
+    const DropAnalysis ends = frameDropAnalysis(frames);
+    reading.diagnostics = ends.memo;
+    reading.missingExposures = ends.missingExposures;
+    reading.unusableStamps = ends.unusableStamps;
     reading.regression = timeStampRegression(frames);
     if (reading.regression.done) state.fittedIntervalMs = reading.regression.fittedIntervalMs;
     reading.fitRanges = resetFitRanges(state.openIntervalMs);
 
-    setStartAndMidFromEnds(frames, &FrameRecord::sequenceTime, state.openIntervalMs);
+    setStartAndMidFromEnds(frames, &FrameRecord::sequenceTime,
+                           reading.regression.done && reading.regression.fittedIntervalMs > 0
+                               ? reading.regression.fittedIntervalMs
+                               : state.openIntervalMs);
     state.timeState = TimeState::LedRead;
     state.ledGraphState = 1;
     state.stepFlags.ledPartial = true;

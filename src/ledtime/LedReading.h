@@ -21,6 +21,8 @@ struct LedReading {
     StampRegression regression;
     FitRanges fitRanges;                  // the event-fit range controls, reset
     std::vector<std::string> diagnostics; // the frame-drop lines for the diagnostics memo
+    std::int64_t missingExposures = 0;    // exposures that never reached the file
+    std::int32_t unusableStamps = 0;      // frames whose own stamp was left out
 };
 
 // Reads the LED area and the stamp of every frame (one pass, `progress` told along the way) and
@@ -31,9 +33,11 @@ struct LedReading {
 LedReading readLedBrightness(MeasurementState& state, CorrectionLineStore& lines,
                              const LedProgress& progress = {});
 
-// Makes stampTime (and stampParts) the end of each exposure. Stamps at the exposure end: each
-// frame starts at the stamp of the frame before. Stamps at the start: each frame ends at the
-// start of the next, the last one interval (`openIntervalMs`) after its own start.
-void rebuildEndStamps(FrameArray& frames, bool stampsMarkEnd, double openIntervalMs);
+// Makes stampTime (and stampParts) the end of each exposure, the frames numbered already
+// (frameDropAnalysis). Stamps at the exposure end: each frame starts at the stamp of the frame
+// before. Stamps at the start: each frame ends at the start of the next. Where the next stored
+// frame is not the next exposure (a gap, a stamp left out, the last frame) the frame's own stamp
+// and one interval (`intervalMs`) are used instead.
+void rebuildEndStamps(FrameArray& frames, bool stampsMarkEnd, double intervalMs);
 
 } // namespace orv

@@ -56,7 +56,7 @@ RampFit fitRamp(const MeasurementState& state, std::int32_t a, std::int32_t b, s
     }
     line.errorMs = std::sqrt(squares / double(fit.points - 1)) * model.residualMs;
     line.offsetMs = model.residualMs * intercept / slope;
-    const TickTime onset = s.sequenceTime + nearest(line.offsetMs * double(ticksPerMillisecond));
+    const TickTime onset = addTicks(s.sequenceTime, nearest(line.offsetMs * double(ticksPerMillisecond)));
     line.correctionMs = correctionForOnset(onset);
     return fit;
 }

@@ -44,6 +44,17 @@ CorrectionKind chooseCorrectionKind(std::span<const std::string> cells, std::int
     return CorrectionKind::Linear;
 }
 
+namespace {
+
+// A frame's regular end moved by the correction, kept within the calendar; a frame without a
+// place in the sequence has no time to correct.
+TickTime correctedEnd(const FrameRecord& f, std::int64_t correction) {
+    if (f.sequenceNumber < 0) return 0;
+    return std::clamp(addTicks(f.sequenceTime, correction), TickTime{0}, maxTickTime);
+}
+
+} // namespace
+
 AppliedCorrection applyCorrection(MeasurementState& state, const CorrectionLineStore& lines) {
     AppliedCorrection result;
     const std::int32_t frameCount = static_cast<std::int32_t>(state.frames.size());
@@ -57,15 +68,15 @@ AppliedCorrection applyCorrection(MeasurementState& state, const CorrectionLineS
         for (const LedCorrectionLine& l : lines.lines()) sum += l.correctionMs;
         result.constantMs = sum / double(lines.count());
         const std::int64_t ticks = nearest(result.constantMs * double(ticksPerMillisecond));
-        for (FrameRecord& f : frames) f.exposureEndTime = f.sequenceTime + ticks;
+        for (FrameRecord& f : frames) f.exposureEndTime = correctedEnd(f, ticks);
     } else {
         LineSums sums;
         for (const LedCorrectionLine& l : lines.lines()) sums.add(double(l.sequenceNumber), l.correctionMs);
         result.linearMs = sums.fit();
         const LineFit c = result.linearMs;
         for (FrameRecord& f : frames)
-            f.exposureEndTime = f.sequenceTime + nearest((c.slope * double(f.sequenceNumber) + c.intercept) *
-                                                         double(ticksPerMillisecond));
+            f.exposureEndTime = correctedEnd(
+                f, nearest((c.slope * double(f.sequenceNumber) + c.intercept) * double(ticksPerMillisecond)));
         // The last frame is left out: with stamps at the exposure start its end was estimated.
         if (frameCount > 2)
             result.correctedIntervalMs =
@@ -73,7 +84,8 @@ AppliedCorrection applyCorrection(MeasurementState& state, const CorrectionLineS
                 double(frameCount - 2) / double(ticksPerMillisecond);
     }
     state.timeState = TimeState::Corrected;
-    setStartAndMidFromEnds(frames, &FrameRecord::exposureEndTime, state.openIntervalMs);
+    setStartAndMidFromEnds(frames, &FrameRecord::exposureEndTime,
+                           state.fittedIntervalMs > 0 ? state.fittedIntervalMs : state.openIntervalMs);
     state.ledGraphState = 2;
     state.stepFlags.ledDone = true;
     result.centreFrame = static_cast<std::int32_t>(nearest(double(frameCount) * 0.5));

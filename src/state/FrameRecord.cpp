@@ -50,6 +50,7 @@ template <class Io, class F> void frameFields(Io& io, F& f) {
     io.i64(f.stampTime);
     io.i64(f.stampInterval);
     io.u8(f.dropFlag);
+    io.u8(f.stampFault);
     io.raw(f.reserved1);
     io.i64(f.sequenceTime);
     io.i64(f.exposureEndTime);

@@ -56,6 +56,13 @@ static_assert(offsetof(ObjectFrameResult, innerRadiusShown) == 124);
 static_assert(offsetof(ObjectFrameResult, backgroundShape) == 128);
 static_assert(offsetof(ObjectFrameResult, reserved) == 132);
 
+// Why a frame's own stamp was left out of the frame timing.
+enum StampFault : std::uint8_t {
+    StampUsable = 0,
+    StampNotATime = 1,     // outside year 1 .. 9999, or no stamp could be reckoned for the frame
+    StampOutOfStep = 2,    // a time, but it disagrees with the stamps of the neighbouring frames
+};
+
 // Slots 1..10 belong to the measurement objects; 11..14 hold the cloud-correction copies.
 inline constexpr int frameObjectSlots = 14;
 
@@ -67,7 +74,8 @@ struct FrameRecord {
     TickTime stampTime = 0;
     std::int64_t stampInterval = 0;
     std::uint8_t dropFlag = 0;
-    std::array<std::uint8_t, 7> reserved1{};
+    std::uint8_t stampFault = 0; // a StampFault: whether the frame's own stamp could be used
+    std::array<std::uint8_t, 6> reserved1{};
     TickTime sequenceTime = 0;
     TickTime exposureEndTime = 0;
     TickTime exposureStartTime = 0;
@@ -103,6 +111,7 @@ static_assert(offsetof(FrameRecord, sequenceNumber) == 4);
 static_assert(offsetof(FrameRecord, stampTime) == 8);
 static_assert(offsetof(FrameRecord, stampInterval) == 16);
 static_assert(offsetof(FrameRecord, dropFlag) == 24);
+static_assert(offsetof(FrameRecord, stampFault) == 25);
 static_assert(offsetof(FrameRecord, sequenceTime) == 32);
 static_assert(offsetof(FrameRecord, exposureEndTime) == 40);
 static_assert(offsetof(FrameRecord, exposureStartTime) == 48);

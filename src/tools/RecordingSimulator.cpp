@@ -102,9 +102,6 @@ Error refused(const std::string& message) {
     return makeError(ErrorKind::BadFormat, message);
 }
 
-std::string twoDigits(int v) {
-    return (v < 10 ? "0" : "") + std::to_string(v);
-}
 
 // "YYYY-MM-DD hh:mm:ss.sssssss" with `separator` between date and time.
 std::string timeText(TickTime t, char separator) {

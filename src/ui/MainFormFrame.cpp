@@ -9,13 +9,12 @@ namespace {
 constexpr Colour provisionalTimeColour{255, 255, 170};
 constexpr Colour correctedTimeColour{170, 255, 255};
 
-std::string twoDigits(int v) {
-    return (v >= 0 && v < 10 ? "0" : "") + std::to_string(v);
-}
 
 // Seconds with four decimals, with a leading 0 below ten.
 std::string secondsText(double seconds) {
-    return (seconds < 10 ? "0" : "") + fixed(seconds, 4);
+    std::string text = seconds < 10 ? "0" : "";
+    text += fixed(seconds, 4);
+    return text;
 }
 
 std::string secondsOf(TickTime t) {

@@ -65,10 +65,10 @@ void TForm1::AddStar1Click() {
     UpDown2.position = 5;
     UpDown3.position = 20;
     UpDown8.position = 5;
-    Edit8.text = "3";
-    Edit9.text = "5";
-    Edit10.text = "20";
-    Edit16.text = "5";
+    Edit8.text = std::to_string(UpDown1.position);
+    Edit9.text = std::to_string(UpDown2.position);
+    Edit10.text = std::to_string(UpDown3.position);
+    Edit16.text = std::to_string(UpDown8.position);
     applyRadiusBounds();
     if (addObject(state_, popupPixel_.x, popupPixel_.y, measureContext().controls) != AddObjectResult::Added)
         return;

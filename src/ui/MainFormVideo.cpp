@@ -128,7 +128,7 @@ void TForm1::SpeedButton3Click() {
 }
 
 void TForm1::analyseFrameStamps() {
-    Memo3.lines = frameDropAnalysis(state_.frames);
+    Memo3.lines = frameDropAnalysis(state_.frames).memo;
     StampRegression regression = timeStampRegression(state_.frames);
     if (!regression.done) return;
     state_.fittedIntervalMs = regression.fittedIntervalMs;

@@ -197,7 +197,7 @@ bool versionStampsExposureEnd(const std::array<std::int32_t, 4>& version) {
 
 CameraSettingsReading readCameraSettings(CameraSettings& settings, const fs::path& path,
                                          VideoKind videoKind) {
-    const std::string shown = "\"" + pathText(path) + "\"";
+    const std::string shown = quotedPath(path);
     std::error_code ec;
     const auto status = fs::status(path, ec);
     if (status.type() == fs::file_type::not_found) return {CameraSettingsOutcome::Missing, {}};

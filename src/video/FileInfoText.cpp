@@ -81,7 +81,7 @@ std::string captureTimeText(const DateTimeFields& f) {
 
 std::vector<std::string> fileInfoLeft(const FrameSource& source) {
     const SerHeader& h = source.serHeader;
-    return {
+    std::vector<std::string> lines = {
         storedText(h.fileId),
         "Lumenera camera series ID: " + n(h.cameraSeriesId),
         "ColorID: " + n(h.colorId),
@@ -96,6 +96,9 @@ std::vector<std::string> fileInfoLeft(const FrameSource& source) {
         "Time (Local): " + stampText(h.startTimeLocal),
         "Time (UTC)  : " + stampText(h.startTimeUtc),
     };
+    if (source.unusableStamps > 0)
+        lines.push_back("Frames whose time stamp is not a time: " + n(source.unusableStamps));
+    return lines;
 }
 
 std::vector<std::string> fileInfoRight(const CameraSettings& s) {

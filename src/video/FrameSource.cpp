@@ -20,7 +20,7 @@ void putText(std::uint8_t* p, std::size_t n, const std::string& text) {
 }
 
 Error badSer(const std::filesystem::path& path, const std::string& what) {
-    return makeError(ErrorKind::BadFormat, "\"" + pathText(path) + "\" is not a usable SER video: " + what);
+    return makeError(ErrorKind::BadFormat, quotedPath(path) + " is not a usable SER video: " + what);
 }
 
 } // namespace
@@ -88,10 +88,20 @@ Result<FrameSource> FrameSource::openSer(const std::filesystem::path& path) {
     if (header.frameCount <= 0)
         return badSer(path, "the header gives " + std::to_string(header.frameCount) + " frames");
 
+    // A frame is always loaded whole, so the file must hold at least one whole frame: a header
+    // whose frames are larger than the file is damaged, not cut short, and believing it would
+    // allocate up to 2 GiB for a file of a few bytes.
+    const std::uint64_t dataBytes = *size - serHeaderBytes;
+    if (dataBytes < std::uint64_t(frameBytes))
+        return badSer(path, "the file holds " + std::to_string(dataBytes) +
+                                " bytes after the header, less than one frame of " +
+                                std::to_string(header.imageWidth) + " x " +
+                                std::to_string(header.imageHeight) + " samples (" +
+                                std::to_string(frameBytes) + " bytes)");
+
     // Frames at least partly present in the file. One more frame than that is accepted (a
     // recording cut short while its last frame was written); a count far beyond it is a damaged
     // header and would make every later per-frame allocation absurd.
-    const std::uint64_t dataBytes = *size - serHeaderBytes;
     const std::uint64_t present = (dataBytes + std::uint64_t(frameBytes) - 1) / std::uint64_t(frameBytes);
     if (std::uint64_t(header.frameCount) > present + 1)
         return badSer(path, "the header gives " + std::to_string(header.frameCount) +

@@ -48,13 +48,15 @@ public:
     std::int32_t bitDepth = 0;
     std::int32_t frameCount = 0;
     std::int32_t frameBytes = 0;
+    // Frames whose stamp is not a time (before year 1 or after 9999), counted at opening.
+    std::int32_t unusableStamps = 0;
     std::vector<std::uint8_t> pixelBuffer;
     SerHeader serHeader;
 
     // Reads a SER header and checks it against the file before anything is allocated: sizes must
-    // be positive, a frame must fit a signed 32-bit byte count, and the file must hold the frames
-    // the header claims (a last frame that is cut short or missing is tolerated). Depths other
-    // than 8 and 16 are reported as ErrorKind::Unsupported.
+    // be positive, a frame must fit a signed 32-bit byte count, and the file must hold at least
+    // one whole frame and the frames the header claims (a last frame that is cut short or missing
+    // is tolerated). Depths other than 8 and 16 are reported as ErrorKind::Unsupported.
     static Result<FrameSource> openSer(const std::filesystem::path& path);
 
     // Loads frame n (0 <= n < frameCount) into pixelBuffer. Bytes beyond the end of the file keep

@@ -3,6 +3,10 @@
 #include "base/Numeric.h"
 #include "state/TimeParts.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace orv {
 
 FitRanges resetFitRanges(double intervalMs) {
@@ -19,14 +23,35 @@ Result<OpenInterval> measureOpenInterval(FrameSource& source) {
     if (!a) return a.error();
     auto b = source.readFrameStamp(source.frameCount - 1);
     if (!b) return b.error();
+    TickTime first = *a, last = *b;
+    std::int64_t frames = std::int64_t(source.frameCount) - 1;
+    // Every stamp is looked at once (eight bytes a frame), to count those that are not a time and
+    // to measure between the outermost good ones when the first or last is such a stamp.
+    auto stamps = source.readAllStamps();
+    if (!stamps) return stamps.error();
+    const auto good = [](TickTime t) { return isValidTickTime(t); };
+    source.unusableStamps =
+        static_cast<std::int32_t>(std::count_if(stamps->begin(), stamps->end(), [&](TickTime t) { return !good(t); }));
+    if (!good(first) || !good(last)) {
+        const auto from = std::find_if(stamps->begin(), stamps->end(), good);
+        const auto to = std::find_if(stamps->rbegin(), stamps->rend(), good);
+        frames = 0;
+        if (from != stamps->end()) {
+            first = *from;
+            last = *to;
+            frames = std::distance(from, to.base() - 1);
+        }
+    }
     OpenInterval result;
-    if (source.frameCount > 1)
-        result.intervalMs = double(*b - *a) / double(source.frameCount - 1) / double(ticksPerMillisecond);
+    if (frames > 0)
+        result.intervalMs = double(last - first) / double(frames) / double(ticksPerMillisecond);
     result.frameRate = result.intervalMs > 0 ? 1000.0 / result.intervalMs : 1.0;
     return result;
 }
 
 void storeStampValue(FrameRecord& record, TickTime s, bool stampsMarkEnd) {
+    record.stampFault = isValidTickTime(s) ? StampUsable : StampNotATime;
+    if (!isValidTickTime(s)) s = 0;
     const TimeParts parts = makeTimeParts(s);
     record.stampTime = s;
     record.stampParts = parts;
@@ -56,116 +81,216 @@ Status storeAllFrameStamps(const FrameSource& source, FrameArray& frames, bool s
 
 namespace {
 
-// The drop test of the free-running and following phases: an interval is suspicious when it is
-// at least twice the mean or at most a quarter of it, and a drop when the average with its
-// neighbouring interval is still out of bounds. A long last interval has no neighbour to
-// excuse it.
-bool dropTest(const FrameArray& f, std::size_t i, double mean) {
-    const std::size_t last = f.size() - 1;
-    const double x = double(f[i].stampInterval);
-    if (x < 2.0 * mean) {
-        if (x > 0.25 * mean) return false;
-        const double m = (double(f[i].stampInterval) + double(f[i - 1].stampInterval)) / 2.0;
-        return m > 2.0 * mean || m < 0.25 * mean;
-    }
-    if (i < last) {
-        const double m = (x + double(f[i + 1].stampTime - f[i].stampTime)) / 2.0;
-        return m > 2.0 * mean || m < 0.25 * mean;
-    }
-    return true;
+// How far a stamp difference may lie from a whole number of intervals and still count as that
+// many frames: stamp jitter of a few milliseconds at 25-30 fps is a fifth of an interval at most.
+constexpr double stepTolerance = 0.35;
+
+// How many usable neighbours on either side vote on whether a stamp is in step.
+constexpr int voteReach = 3;
+
+// Beyond this many frames a jump of the stamps is taken for a step of the clock, not a gap.
+constexpr double longestGap = 100'000'000.0;
+
+bool usable(const FrameRecord& f) {
+    return f.stampFault != StampNotATime;
+}
+
+// The typical interval: the median of the positive differences of neighbouring usable stamps,
+// then the mean of those within half an interval of it (drops and outliers are rare and stay out).
+double typicalInterval(const FrameArray& f) {
+    std::vector<std::int64_t> steps;
+    steps.reserve(f.size());
+    for (std::size_t i = 1; i < f.size(); ++i)
+        if (usable(f[i]) && usable(f[i - 1]) && f[i].stampTime > f[i - 1].stampTime)
+            steps.push_back(f[i].stampTime - f[i - 1].stampTime);
+    if (steps.empty()) return 0;
+    auto middle = steps.begin() + std::ptrdiff_t(steps.size() / 2);
+    std::nth_element(steps.begin(), middle, steps.end());
+    const double median = double(*middle);
+    double sum = 0;
+    std::size_t count = 0;
+    for (std::int64_t d : steps)
+        if (double(d) >= 0.5 * median && double(d) <= 1.5 * median) {
+            sum += double(d);
+            ++count;
+        }
+    return count ? sum / double(count) : median;
+}
+
+enum class Step { Exact, Gap, Wrong };
+
+// How the stamps of stored frames a < b fit together: b lies a whole number of intervals after
+// a, exactly as many as there are stored frames from a to b (Exact) or more (Gap: exposures are
+// missing between them); anything else cannot be right for both (Wrong).
+Step stepBetween(const FrameArray& f, std::size_t a, std::size_t b, double interval) {
+    const double k = double(f[b].stampTime - f[a].stampTime) / interval;
+    const double n = std::nearbyint(k);
+    if (std::abs(k - n) > stepTolerance || n < double(b - a) || n > longestGap) return Step::Wrong;
+    return n == double(b - a) ? Step::Exact : Step::Gap;
+}
+
+// A stamp is out of step when more of its usable neighbours contradict it than confirm it. Only
+// an exact fit confirms: a stamp that is late by whole intervals also fits those before it as
+// if exposures were missing, so such a fit neither confirms nor contradicts.
+bool outOfStep(const FrameArray& f, std::size_t i, double interval) {
+    int confirm = 0, contradict = 0;
+    auto vote = [&](std::size_t a, std::size_t b) {
+        const Step s = stepBetween(f, a, b, interval);
+        if (s == Step::Exact) ++confirm;
+        if (s == Step::Wrong) ++contradict;
+    };
+    int seen = 0;
+    for (std::size_t j = i; j-- > 0 && seen < voteReach;)
+        if (usable(f[j])) {
+            vote(j, i);
+            ++seen;
+        }
+    seen = 0;
+    for (std::size_t j = i + 1; j < f.size() && seen < voteReach; ++j)
+        if (usable(f[j])) {
+            vote(i, j);
+            ++seen;
+        }
+    return contradict > confirm;
+}
+
+std::string missingLine(std::int64_t missing) {
+    return missing == 1 ? "1 exposure is missing in all"
+                        : std::to_string(missing) + " exposures are missing in all";
 }
 
 } // namespace
 
-std::vector<std::string> frameDropAnalysis(FrameArray& f) {
-    std::vector<std::string> memo;
+DropAnalysis frameDropAnalysis(FrameArray& f) {
+    DropAnalysis result;
     const std::size_t count = f.size();
-    if (count <= 1) return memo;
-    const TickTime t0 = f[0].stampTime;
-    f[0].sequenceNumber = 0;
-    f[0].dropFlag = 0;
-    f[0].stampInterval = 0;
-
-    // Free run: the mean interval grows with every frame until the first drop.
-    double mean = 1.0;
-    double previousMean = 1.0;
-    std::size_t firstDrop = 0;
-    std::size_t i = 1;
-    for (; i < count && firstDrop == 0; ++i) {
-        mean = double(f[i].stampTime - t0) / double(i);
-        f[i].stampInterval = f[i].stampTime - f[i - 1].stampTime;
-        const bool drop = dropTest(f, i, mean);
-        f[i].dropFlag = drop ? 1 : 0;
-        if (drop) {
-            firstDrop = i;
-            mean = previousMean; // the gap must not stretch the interval
-            f[i].sequenceNumber = -1;
-        } else {
-            f[i].sequenceNumber = static_cast<std::int32_t>(i);
+    for (FrameRecord& r : f) {
+        if (!isValidTickTime(r.stampTime)) {
+            r.stampTime = 0;
+            r.stampFault = StampNotATime;
         }
-        previousMean = mean;
+        if (r.stampFault == StampOutOfStep) r.stampFault = StampUsable;
+        r.dropFlag = 0;
+        r.stampInterval = 0;
+        r.sequenceNumber = -1;
     }
+    if (count == 0) return result;
+    if (count == 1) {
+        f[0].sequenceNumber = 0;
+        return result;
+    }
+    for (std::size_t i = 1; i < count; ++i)
+        if (usable(f[i]) && usable(f[i - 1])) f[i].stampInterval = f[i].stampTime - f[i - 1].stampTime;
 
-    // After a drop the interval stays fixed: find the next frame that is in step again, number it
-    // by its time, then count on until the next drop.
-    while (i < count) {
-        bool inStep = false;
-        while (!inStep && i < count) {
-            f[i].stampInterval = f[i].stampTime - f[i - 1].stampTime;
-            const double x = double(f[i].stampInterval);
-            const bool drop = x > 1.5 * mean || x < 0.5 * mean;
-            f[i].dropFlag = drop ? 1 : 0;
-            if (drop) {
-                f[i].sequenceNumber = -1;
+    const double interval = typicalInterval(f);
+    result.intervalTicks = interval;
+    if (interval <= 0) {
+        // Nothing to reckon with (no stamp follows another): the frames are taken as they come.
+        for (std::size_t i = 0; i < count; ++i) f[i].sequenceNumber = static_cast<std::int32_t>(i);
+    } else {
+        std::vector<std::uint8_t> vote(count, 0);
+        for (std::size_t i = 0; i < count; ++i)
+            if (usable(f[i]) && outOfStep(f, i, interval)) vote[i] = 1;
+        for (std::size_t i = 0; i < count; ++i)
+            if (vote[i]) f[i].stampFault = StampOutOfStep;
+
+        // Walk the frames whose stamps are in step; the frames between two of them (left-out
+        // stamps) are numbered when exactly as many places are free as there are such frames.
+        std::int64_t previous = -1; // index of the last numbered frame with a good stamp
+        std::int64_t sequence = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (f[i].stampFault != StampUsable) continue;
+            if (previous < 0) {
+                sequence = std::int64_t(i); // frames before it taken as the first ones
+                for (std::size_t j = 0; j < i; ++j) f[j].sequenceNumber = static_cast<std::int32_t>(j);
             } else {
-                f[i].sequenceNumber = static_cast<std::int32_t>(nearest(double(f[i].stampTime - t0) / mean));
-                inStep = true;
+                const std::size_t p = std::size_t(previous);
+                const std::int64_t between = std::int64_t(i - p - 1);
+                const double k = double(f[i].stampTime - f[p].stampTime) / interval;
+                const double n = std::nearbyint(k);
+                std::int64_t places = between + 1;
+                bool abnormal = std::abs(k - n) > stepTolerance || n < double(places);
+                if (n > double(places) && n <= longestGap) places = std::int64_t(n);
+                else if (n > longestGap) abnormal = true; // a step of the clock, not a gap
+                const std::int64_t missing = places - between - 1;
+                if (missing == 0)
+                    for (std::size_t j = p + 1; j < i; ++j)
+                        f[j].sequenceNumber = static_cast<std::int32_t>(sequence + std::int64_t(j - p));
+                sequence += places;
+                if (missing > 0 || abnormal) {
+                    f[i].dropFlag = 1;
+                    if (result.firstDrop < 0) result.firstDrop = static_cast<std::int32_t>(i);
+                }
+                result.missingExposures += missing;
             }
-            ++i;
+            if (sequence > std::numeric_limits<std::int32_t>::max() - std::int64_t(count)) {
+                sequence = std::int64_t(i); // no recording is this long: give up reckoning
+            }
+            f[i].sequenceNumber = static_cast<std::int32_t>(sequence);
+            previous = std::int64_t(i);
         }
-        bool newDrop = false;
-        while (i < count && !newDrop) {
-            f[i].stampInterval = f[i].stampTime - f[i - 1].stampTime;
-            newDrop = dropTest(f, i, mean);
-            f[i].dropFlag = newDrop ? 1 : 0;
-            f[i].sequenceNumber = newDrop ? -1 : f[i - 1].sequenceNumber + 1;
-            ++i;
+        if (previous < 0) {
+            for (std::size_t i = 0; i < count; ++i) f[i].sequenceNumber = static_cast<std::int32_t>(i);
+        } else {
+            for (std::size_t j = std::size_t(previous) + 1; j < count; ++j)
+                f[j].sequenceNumber = static_cast<std::int32_t>(sequence + std::int64_t(j) - previous);
         }
     }
+    for (const FrameRecord& r : f)
+        if (r.stampFault != StampUsable) ++result.unusableStamps;
 
-    memo.push_back(firstDrop == 0 ? "There is not any frame drop"
-                                  : "At No." + std::to_string(firstDrop) + " Frame drop is found!");
-    return memo;
+    result.memo.push_back(result.firstDrop < 0
+                              ? "There is not any frame drop"
+                              : "At No." + std::to_string(result.firstDrop) + " Frame drop is found!");
+    if (result.missingExposures > 0) result.memo.push_back(missingLine(result.missingExposures));
+    if (result.unusableStamps > 0)
+        result.memo.push_back(std::to_string(result.unusableStamps) +
+                              (result.unusableStamps == 1 ? " frame has a time stamp that was not used"
+                                                          : " frames have a time stamp that was not used"));
+    return result;
+}
+
+TickTime lineTime(const StampRegression& line, double sequenceNumber) {
+    const long double t = (long double)line.reference + (long double)sequenceNumber * line.slope + line.intercept;
+    if (!(t >= 0.0L)) return 0;
+    if (t >= (long double)maxTickTime) return maxTickTime;
+    // Whole ticks, halves to even, as nearest() does; a present-day tick count needs the long
+    // double's 64-bit mantissa.
+    return static_cast<TickTime>(std::nearbyint(t));
 }
 
 StampRegression timeStampRegression(FrameArray& f) {
     StampRegression r;
-    if (f.empty()) return r;
-    const TickTime t0 = f[0].stampTime;
-    double n = 0, sx = 0, sy = 0, sxy = 0, sxx = 0;
+    auto fits = [](const FrameRecord& rec) { return rec.sequenceNumber >= 0 && rec.stampFault == StampUsable; };
+    // Sums relative to the first fitted stamp: a present-day tick count is beyond a double's exact
+    // integers, the offsets within a recording are not. The line is taken through the means so
+    // that long recordings lose no precision to cancellation.
+    long double n = 0, sx = 0, sy = 0;
     for (const FrameRecord& rec : f) {
-        if (rec.dropFlag) continue;
-        const std::int64_t x = rec.sequenceNumber;
-        const std::int64_t y = rec.stampTime - t0;
+        if (!fits(rec)) continue;
+        if (n == 0) r.reference = rec.stampTime;
         n += 1;
-        sx += double(x);
-        sy += double(y);
-        sxy += double(x * y);
-        sxx += double(x * x);
+        sx += rec.sequenceNumber;
+        sy += (long double)(rec.stampTime - r.reference);
     }
-    if (n == 0) return r;
-    const double d = n * sxx - sx * sx;
-    const double slopeNumerator = n * sxy - sx * sy;
-    const double interceptNumerator = sxx * sy - sxy * sx;
+    if (n == 0) {
+        for (FrameRecord& rec : f) rec.sequenceTime = 0;
+        return r;
+    }
+    const long double mx = sx / n, my = sy / n;
+    long double sxy = 0, sxx = 0;
+    for (const FrameRecord& rec : f) {
+        if (!fits(rec)) continue;
+        const long double dx = (long double)rec.sequenceNumber - mx;
+        sxy += dx * ((long double)(rec.stampTime - r.reference) - my);
+        sxx += dx * dx;
+    }
     r.done = true;
-    r.slope = d != 0 ? slopeNumerator / d : slopeNumerator;
-    r.intercept = d != 0 ? interceptNumerator / d : interceptNumerator;
+    const long double slope = sxx != 0 ? sxy / sxx : 0.0L;
+    r.slope = double(slope);
+    r.intercept = double(my - slope * mx);
     r.fittedIntervalMs = r.slope / double(ticksPerMillisecond);
-    // The line is evaluated relative to t0: a present-day tick count is beyond a double's exact
-    // integers (steps of 128 ticks), the offset from t0 is not.
-    for (FrameRecord& rec : f)
-        rec.sequenceTime =
-            rec.dropFlag ? 0 : t0 + nearest(double(rec.sequenceNumber) * r.slope + r.intercept);
+    for (FrameRecord& rec : f) rec.sequenceTime = rec.sequenceNumber >= 0 ? lineTime(r, rec.sequenceNumber) : 0;
     return r;
 }
 

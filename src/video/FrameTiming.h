@@ -35,7 +35,8 @@ struct OpenInterval {
 Result<OpenInterval> measureOpenInterval(FrameSource& source);
 
 // Puts the stamp s of a frame into its record: always as the stamp, and as the exposure start or
-// as the uncorrected exposure end, depending on which the capture program stamps.
+// as the uncorrected exposure end, depending on which the capture program stamps. A stamp that is
+// not a time (before year 1 or after 9999) is stored as 0 and the record marked StampNotATime.
 void storeStampValue(FrameRecord& record, TickTime s, bool stampsMarkEnd);
 
 // Loads frame n and stores its stamp (the pixel buffer holds frame n afterwards).
@@ -45,19 +46,35 @@ Status storeFrameStamp(FrameSource& source, FrameRecord& record, std::int32_t n,
 // frame in turn would leave them.
 Status storeAllFrameStamps(const FrameSource& source, FrameArray& frames, bool stampsMarkEnd);
 
-// Marks frames whose stamp interval is abnormal (dropped frames before them) and numbers the
-// frames by the time they were taken. Returns the lines for the diagnostics memo.
-std::vector<std::string> frameDropAnalysis(FrameArray& frames);
+struct DropAnalysis {
+    std::vector<std::string> memo;    // the lines for the diagnostics memo
+    double intervalTicks = 0;         // the camera's frame interval as the stamps show it; 0: unknown
+    std::int64_t missingExposures = 0; // exposures that never reached the file, in all
+    std::int32_t firstDrop = -1;       // the first frame after a gap, -1 when there is none
+    std::int32_t unusableStamps = 0;   // frames whose own stamp was left out (StampFault)
+};
+
+// Numbers the frames by their place in the capture sequence as the stamps tell it. A frame that
+// follows missing exposures is flagged (dropFlag) and its number leaves a gap of their count; a
+// stamp that is not a time, or that disagrees with its neighbours while they agree among
+// themselves, is left out (stampFault) and cannot shift the frames after it. Such a frame is
+// still numbered when its place is certain (no exposure is missing around it), otherwise its
+// sequenceNumber is -1.
+DropAnalysis frameDropAnalysis(FrameArray& frames);
 
 struct StampRegression {
     bool done = false; // false when no frame was usable
     double slope = 0;  // ticks per frame
-    double intercept = 0;
+    double intercept = 0; // ticks, at sequence number 0, relative to `reference`
+    TickTime reference = 0;
     double fittedIntervalMs = 0;
 };
 
-// A straight line through the stamps of the frames without a drop flag, against their sequence
-// numbers; gives every such frame its regular time on that line.
+// A straight line through the usable stamps against their sequence numbers; gives every frame
+// that has a sequence number its regular time on that line (sequenceTime), and 0 to the others.
 StampRegression timeStampRegression(FrameArray& frames);
+
+// The time on a regression line for a sequence number, held within year 1 .. 9999.
+TickTime lineTime(const StampRegression& line, double sequenceNumber);
 
 } // namespace orv

@@ -189,4 +189,18 @@ std::int32_t stepOneSecondTarget(std::int32_t currentFrame, std::int32_t frameCo
     return currentFrame;
 }
 
+TickTime addTicks(TickTime t, std::int64_t d) {
+    TickTime sum = 0;
+    if (__builtin_add_overflow(t, d, &sum))
+        return d > 0 ? std::numeric_limits<TickTime>::max() : std::numeric_limits<TickTime>::min();
+    return sum;
+}
+
+std::int64_t tickDifference(TickTime a, TickTime b) {
+    std::int64_t difference = 0;
+    if (__builtin_sub_overflow(a, b, &difference))
+        return b < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+    return difference;
+}
+
 } // namespace orv

@@ -15,6 +15,19 @@ inline constexpr std::int64_t ticksPerMinute = 600'000'000;
 inline constexpr std::int64_t ticksPerHour = 36'000'000'000;
 inline constexpr std::int64_t ticksPerDay = 864'000'000'000;
 
+// The last tick of 9999-12-31. A stamp before year 1 or after this is not a time at all (eight
+// bytes of a damaged or foreign file); such stamps are kept out of every computation.
+inline constexpr TickTime maxTickTime = 3'155'378'975'999'999'999;
+
+inline constexpr bool isValidTickTime(TickTime t) {
+    return t >= 0 && t <= maxTickTime;
+}
+
+// t + d and a - b, held at the ends of the 64-bit range instead of wrapping: the operands may
+// come from the stamps of a hostile file.
+TickTime addTicks(TickTime t, std::int64_t d);
+std::int64_t tickDifference(TickTime a, TickTime b);
+
 // Calendar fields of a TickTime; ticksInMinute is the part below the whole minute.
 struct CalendarTime {
     std::int32_t year = 1;

@@ -37,9 +37,13 @@ std::string quoted(const std::string& s) {
 
 CliRun run(const fs::path& program, const std::vector<std::string>& args, const fs::path& scratch) {
     std::string cmd = quoted(program.string());
-    for (const auto& a : args) cmd += " " + quoted(a);
+    for (const auto& a : args) {
+        cmd += ' ';
+        cmd += quoted(a);
+    }
     fs::path errFile = scratch / "stderr.txt";
-    cmd += " 2>" + quoted(errFile.string());
+    cmd += " 2>";
+    cmd += quoted(errFile.string());
     CliRun r;
     FILE* pipe = popen(cmd.c_str(), "r");
     if (!pipe) return r;

@@ -195,7 +195,8 @@ TEST(CorrectionLinesTest, LinesSpreadOverHalfTheVideoCorrectLinearly) {
         EXPECT_EQ(chooseCorrectionKind(c.cells, c.frameCount), c.kind) << c.cells[0] << " " << c.frameCount;
 }
 
-// 1000 frames 33.3667 ms apart; frame 400 follows a drop and has no regular time.
+// 1000 frames 33.3667 ms apart; frame 400 has no place in the sequence (its stamp could not be
+// used beside a gap) and so no regular time.
 MeasurementState regularFrames() {
     MeasurementState s;
     s.allocateFrames(1000);
@@ -212,7 +213,15 @@ MeasurementState regularFrames() {
 }
 
 void expectStartsAndMidsFollowTheEnds(const MeasurementState& s) {
+    const FrameRecord& lost = s.frameRecord(400);
+    EXPECT_EQ(lost.exposureStartTime, 0);
+    EXPECT_EQ(lost.exposureMidTime, 0);
+    // The frame after it cannot start where frame 400 ended: it reaches back from its own end.
+    const FrameRecord& after = s.frameRecord(401);
+    EXPECT_EQ(after.exposureStartTime, after.exposureEndTime - 333'667);
+    EXPECT_EQ(after.exposureMidTime, after.exposureEndTime - nearest(33.3667 * 0.5 * 10000));
     for (int i = 1; i < 1000; ++i) {
+        if (i == 400 || i == 401) continue;
         const FrameRecord& f = s.frameRecord(i);
         const TickTime previous = s.frameRecord(i - 1).exposureEndTime;
         ASSERT_EQ(f.exposureStartTime, previous) << i;
@@ -239,8 +248,7 @@ TEST(CorrectionLinesTest, NearbyLinesShiftEveryFrameByTheirMean) {
         EXPECT_EQ(c.centreFrame, 500);
         for (int i : {0, 399, 401, 999})
             EXPECT_EQ(s.frameRecord(i).exposureEndTime, s.frameRecord(i).sequenceTime - 428'750) << i;
-        EXPECT_EQ(s.frameRecord(400).exposureEndTime, -428'750)
-            << "a dropped frame goes through the same formula";
+        EXPECT_EQ(s.frameRecord(400).exposureEndTime, 0) << "a frame without a place gets no time";
     }
     expectStartsAndMidsFollowTheEnds(s);
     EXPECT_EQ(s.timeState, TimeState::Corrected);
@@ -267,7 +275,7 @@ TEST(CorrectionLinesTest, LinesSpreadOverTheVideoFollowADriftingClock) {
         EXPECT_EQ(s.frameRecord(i).exposureEndTime,
                   s.frameRecord(i).sequenceTime + nearest((0.025 * i + 7.5) * 10000))
             << i;
-    EXPECT_EQ(s.frameRecord(400).exposureEndTime, nearest((0.025 * -1 + 7.5) * 10000));
+    EXPECT_EQ(s.frameRecord(400).exposureEndTime, 0);
     // The clock gains 0.025 ms a frame on UTC: the corrected interval is that much longer.
     ASSERT_TRUE(c.correctedIntervalMs);
     EXPECT_NEAR(*c.correctedIntervalMs, 33.3667 + 0.025, 1e-6);
