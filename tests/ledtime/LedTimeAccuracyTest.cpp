@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -69,8 +70,8 @@ struct ErrorFigures {
     double rmsMs() const { return count ? std::sqrt(squares / double(count)) : 0; }
 };
 
-// Start, mid and end of every frame against the truth. A frame flagged as following a drop has no
-// regular time (it is shown as a drop), and the start of the frame after it is that frame's end.
+// Start, mid and end of every frame against the truth, the frames after a gap included: their
+// exposures are real and are timed like any other.
 ErrorFigures compareWithTruth(const MeasurementState& state, const Json& truth) {
     ErrorFigures e;
     const Json& frames = truth["frames"];
@@ -78,9 +79,7 @@ ErrorFigures compareWithTruth(const MeasurementState& state, const Json& truth) 
         const FrameRecord& f = state.frames[i];
         const TickTime start = frames[i]["exposureStart"].asInt();
         const TickTime end = frames[i]["exposureEnd"].asInt();
-        if (f.dropFlag) continue;
         e.add(f.exposureEndTime, end);
-        if (i > 0 && state.frames[i - 1].dropFlag) continue;
         e.add(f.exposureStartTime, start);
         e.add(f.exposureMidTime, start + (end - start) / 2);
     }
@@ -166,8 +165,6 @@ std::vector<Recording> recordings() {
         r.stampsMarkEnd = k % 2 == 1;
         r.led = Led(k % 3);
         r.bitDepth = k % 6 == 5 ? 16 : 8;
-        // The drop analysis numbers the frames after a gap by the mean interval before the first
-        // gap; the first gap comes late enough for that mean to hold to well under a frame.
         if (k % 4 == 1) r.drops = {600 + 20 * k, 601 + 20 * k, 602 + 20 * k};
         if (k % 4 == 3) r.drops = {700 + 10 * k, 701 + 10 * k, 702 + 10 * k, 1300, 1301, 1302, 1303};
         list.push_back(r);
@@ -223,6 +220,77 @@ TEST(LedTimeAccuracyTest, CorrectedExposureTimesAgreeWithTheTruthWithinAMillisec
             std::printf("[ figures  ] %-12s observer's choice: max %.3f ms, rms %.3f ms over %ld times\n",
                         names[led], o.maxMs, o.rmsMs(), o.count);
     }
+}
+
+// Recordings that lose exposures in every way a capture can: one, two or five at once, one at
+// several places, one right after the first frame or before the last; stamps at either end of the
+// exposure, about 25 and 29.97 fps, jittered stamps. ORV_DROP_SWEEP sets how many (36 by default).
+TEST(LedTimeAccuracyTest, MissingExposuresMoveNoFrameOffUtc) {
+    const std::vector<std::vector<std::int32_t>> gaps = {
+        {},         {600},           {600, 601}, {600, 601, 602, 603, 604}, {150, 700, 1250, -50},
+        {1},        {-2},            {300, 301, 302, 1100},
+    };
+    int count = 36;
+    if (const char* n = std::getenv("ORV_DROP_SWEEP")) count = std::max(1, std::atoi(n));
+    ErrorFigures all;
+    for (int k = 0; k < count; ++k) {
+        const bool markEnd = (k / int(gaps.size())) % 2 == 1;
+        // A camera run at 25 fps off a clock a little fast: at exactly 25 fps the flash would fall at
+        // the same place in its frame every second, and the LED ramps would have nothing to show.
+        const double rate = k % 3 == 2 ? 25.02 : 29.97;
+        const double jitterMs = (k % 5) * 0.25; // sigma up to 1 ms
+        const std::int32_t slots = std::int32_t(std::lround(60 * rate));
+        std::vector<std::int32_t> drops = gaps[std::size_t(k) % gaps.size()];
+        for (auto& d : drops)
+            if (d < 0) d += slots; // counted from the end
+        SCOPED_TRACE("recording " + std::to_string(k));
+        test::TempDir dir;
+        const fs::path video = dir / "gaps.ser";
+        const fs::path truthPath = dir / "gaps.truth.json";
+        RecordingSpec spec = ledRecording(std::uint64_t(100 + k), -0.45 + 0.9 * double((k * 7) % count) / count,
+                                          markEnd, k % 2 ? Led::Broad : Led::Standard, drops);
+        spec.frameRate = rate;
+        spec.frameCount = slots;
+        spec.stampJitterMs = jitterMs;
+        ASSERT_TRUE(writeSimulatedRecording(video, spec, {true, truthPath}));
+        const Json truth = Json::parse(test::readBytes(truthPath));
+
+        MeasurementState state;
+        ASSERT_EQ(openVideo(state, video, {}).outcome, VideoOpenOutcome::Opened);
+        CorrectionLineStore store;
+        const LedReading reading = readLedBrightness(state, store);
+        ASSERT_TRUE(reading.done);
+        EXPECT_EQ(reading.missingExposures, std::int64_t(drops.size()));
+        EXPECT_EQ(reading.unusableStamps, 0);
+        std::size_t gapCount = 0;
+        for (std::size_t d = 0; d < drops.size(); ++d) gapCount += d == 0 || drops[d] != drops[d - 1] + 1;
+        std::size_t flaggedCount = 0;
+        for (std::size_t i = 0; i < state.frames.size(); ++i) {
+            const FrameRecord& f = state.frames[i];
+            flaggedCount += f.dropFlag;
+            ASSERT_EQ(f.sequenceNumber, truth["frames"][i]["slot"].asInt()) << "frame " << i;
+        }
+        EXPECT_EQ(flaggedCount, gapCount);
+        EXPECT_NEAR(state.fittedIntervalMs, 1000.0 / rate, 0.01);
+
+        runAutoCorrection(state, store, {});
+        const ErrorFigures e = compareWithTruth(state, truth);
+        EXPECT_LT(e.maxMs, 1.0);
+        if (e.maxMs > 1.0 && std::getenv("ORV_DEBUG")) {
+            for (std::size_t i = 0; i < state.frames.size(); ++i) {
+                const FrameRecord& f = state.frames[i];
+                const auto& t = truth["frames"][i];
+                const double de = double(f.exposureEndTime - t["exposureEnd"].asInt()) / 1e4;
+                const double ds = double(f.exposureStartTime - t["exposureStart"].asInt()) / 1e4;
+                if (std::fabs(de) > 1 || std::fabs(ds) > 1)
+                    std::printf("frame %zu seq %d slot %lld drop %d end %.3f start %.3f\n", i, f.sequenceNumber,
+                                (long long)t["slot"].asInt(), f.dropFlag, de, ds);
+            }
+        }
+        all.add(e);
+    }
+    std::printf("[ figures  ] %d recordings with missing exposures: max %.3f ms, rms %.3f ms over %ld times\n",
+                count, all.maxMs, all.rmsMs(), all.count);
 }
 
 } // namespace
