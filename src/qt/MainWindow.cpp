@@ -520,16 +520,37 @@ QWidget* MainWindow::buildTabs() {
     // Tools: folders, display options, diagnostics and the configuration reading area.
     {
         auto* layout = new QGridLayout(tabs_->widget(ui::TForm1::ToolsTab));
-        const std::pair<const char*, ui::Edit*> folders[] = {{"Video folder", &form_.Edit49},
-                                                             {"Prediction folder", &form_.Edit50},
-                                                             {"Camera settings", &form_.Edit51}};
+        struct FolderRow {
+            const char* label;
+            ui::Edit* box;
+            ui::Button* set;
+            void (ui::TForm1::*onSet)();
+            ui::Button* clear;
+            void (ui::TForm1::*onClear)();
+        };
+        const FolderRow folders[] = {
+            {"Video folder", &form_.Edit49, &form_.Button27, &ui::TForm1::Button27Click, &form_.Button28,
+             &ui::TForm1::Button28Click},
+            {"Prediction folder", &form_.Edit50, &form_.Button29, &ui::TForm1::Button29Click, &form_.Button30,
+             &ui::TForm1::Button30Click},
+            {"Camera settings", &form_.Edit51, &form_.Button31, &ui::TForm1::Button31Click, &form_.Button32,
+             &ui::TForm1::Button32Click},
+        };
         int row = 0;
-        for (auto [label, control] : folders) {
+        for (const FolderRow& f : folders) {
             auto* e = readOnlyField(10);
             e->setMaximumWidth(QWIDGETSIZE_MAX);
-            binder_.edit(e, *control);
-            layout->addWidget(new QLabel(label), row, 0);
-            layout->addWidget(e, row++, 1, 1, 3);
+            binder_.edit(e, *f.box);
+            auto* set = new QPushButton(toQt(f.set->caption));
+            binder_.button(set, *f.set, [this, on = f.onSet] { (form_.*on)(); });
+            auto* clear = new QPushButton(toQt(f.clear->caption));
+            binder_.button(clear, *f.clear, [this, on = f.onClear] { (form_.*on)(); });
+            auto* buttons = new QHBoxLayout;
+            buttons->addWidget(e, 1);
+            buttons->addWidget(set);
+            buttons->addWidget(clear);
+            layout->addWidget(new QLabel(f.label), row, 0);
+            layout->addLayout(buttons, row++, 1, 1, 3);
         }
         auto* hide = new QCheckBox("Hide regions");
         binder_.check(hide, form_.CheckBox12, [this] { form_.refreshFrame(); });

@@ -205,11 +205,22 @@ public:
     Memo Memo5;
     Memo Memo8;                  // configuration reading area
     Edit Edit49, Edit50, Edit51; // video, prediction, camera settings folders
+    Button Button27{"Set"}, Button28{"Clear"}; // video folder
+    Button Button29{"Set"}, Button30{"Clear"}; // prediction folder
+    Button Button31{"Set"}, Button32{"Clear"}; // camera settings folder
     Edit Edit56;                 // graph font size
     UpDown UpDown20{6, 30, 11, true, true};
     RadioGroup RadioGroup5{"Windows display scale", {"100%", "125%", "150%", "175%"}, 0, true};
     UpDown UpDown11{-1, 1, 0, false, true};
     Button Button2{"Check time stamp"};
+
+    // ---- Tools tab (MainFormTools.cpp) ----
+    void Button27Click(); // set the video folder
+    void Button28Click(); // clear it
+    void Button29Click(); // set the prediction folder
+    void Button30Click();
+    void Button31Click(); // set the camera settings folder
+    void Button32Click();
 
     // ---- Start-up and workflow (MainForm.cpp) ----
     // The program's arguments: a video, optionally followed by a capture settings file that
@@ -302,6 +313,9 @@ public:
 
 private:
     void readConfiguration(const std::filesystem::path& programFolder);
+    void setFolder(WorkFolder folder);
+    void clearFolder(WorkFolder folder);
+    void configWriteFailed(const Status& status);
     void applyFitRanges(const FitRanges& ranges);
     void clearStrip();
     void applyRadiusBounds();

@@ -235,6 +235,37 @@ TEST(MainFormWindowTest, FileInformationShowsBothColumns) {
 namespace orv {
 namespace {
 
+TEST(MainFormWindowTest, FolderButtonsRememberAndForgetTheWorkingFolders) {
+    Window w;
+    TForm1& f = w.form;
+    w.port.fileAnswers = {w.videos / "night 1", w.videos / "predictions"};
+    f.Button27Click();
+    f.Button29Click();
+    EXPECT_EQ(f.Edit49.text, (w.videos / "night 1").string());
+    EXPECT_EQ(f.Edit50.text, (w.videos / "predictions").string());
+    EXPECT_EQ(f.configDir().videoFolder, (w.videos / "night 1").string());
+    const std::string file = test::readBytes(f.config()->path());
+    EXPECT_NE(file.find("  [Video     ] " + (w.videos / "night 1").string() + "\r\n"), std::string::npos);
+    EXPECT_EQ(f.Memo8.lines, f.config()->lines());
+
+    // A dialog closed without a choice changes nothing.
+    f.Button31Click();
+    EXPECT_EQ(f.Edit51.text, "");
+
+    // Clearing forgets the folder in the file; the session keeps using it.
+    f.Button28Click();
+    EXPECT_EQ(f.Edit49.text, "");
+    EXPECT_EQ(f.configDir().videoFolder, (w.videos / "night 1").string());
+    EXPECT_NE(test::readBytes(f.config()->path()).find("  [Video     ] \r\n"), std::string::npos);
+
+    // The next start reads what was kept.
+    ui::ScriptedUiPort port;
+    ui::OrvantaWindows again{port, w.programFolder.path()};
+    EXPECT_EQ(again.form1.Edit49.text, "");
+    EXPECT_EQ(again.form1.Edit50.text, (w.videos / "predictions").string());
+    EXPECT_TRUE(port.messages.empty());
+}
+
 TEST(MainFormGraphTest, AClickOnTheGraphChoosesTheEventFrameAndItsRanges) {
     Window w;
     w.open(120);

@@ -1,0 +1,73 @@
+#include "ui/MainForm.h"
+
+#include "base/FileIo.h"
+
+namespace orv::ui {
+
+namespace {
+
+struct FolderControls {
+    std::string TConfigDir::*value;
+    Edit TForm1::*box;
+};
+
+FolderControls folderControls(WorkFolder folder) {
+    switch (folder) {
+    case WorkFolder::Video:
+        return {&TConfigDir::videoFolder, &TForm1::Edit49};
+    case WorkFolder::Prediction:
+        return {&TConfigDir::predictionFolder, &TForm1::Edit50};
+    case WorkFolder::CameraSet:
+        break;
+    }
+    return {&TConfigDir::cameraSetFolder, &TForm1::Edit51};
+}
+
+} // namespace
+
+void TForm1::configWriteFailed(const Status& status) {
+    port_.showMessage(MessageKind::Warning, "The configuration file could not be written: " + status.message(),
+                      MessageButtons::Ok);
+}
+
+// "Set": the chosen folder is used from now on, shown and remembered.
+void TForm1::setFolder(WorkFolder folder) {
+    const FolderControls c = folderControls(folder);
+    auto chosen = port_.chooseFolder(configDir_.*c.value);
+    if (!chosen) return;
+    const std::string text = pathText(*chosen);
+    configDir_.*c.value = text;
+    (this->*c.box).text = text;
+    if (!config_) return;
+    if (auto s = config_->storeFolder(folder, text); !s) configWriteFailed(s);
+    Memo8.lines = config_->lines();
+}
+
+// "Clear": the stored folder is emptied; the folder in use stays until the program is started again.
+void TForm1::clearFolder(WorkFolder folder) {
+    (this->*folderControls(folder).box).text.clear();
+    if (!config_) return;
+    if (auto s = config_->clearFolder(folder); !s) configWriteFailed(s);
+    Memo8.lines = config_->lines();
+}
+
+void TForm1::Button27Click() {
+    setFolder(WorkFolder::Video);
+}
+void TForm1::Button28Click() {
+    clearFolder(WorkFolder::Video);
+}
+void TForm1::Button29Click() {
+    setFolder(WorkFolder::Prediction);
+}
+void TForm1::Button30Click() {
+    clearFolder(WorkFolder::Prediction);
+}
+void TForm1::Button31Click() {
+    setFolder(WorkFolder::CameraSet);
+}
+void TForm1::Button32Click() {
+    clearFolder(WorkFolder::CameraSet);
+}
+
+} // namespace orv::ui
