@@ -1,15 +1,42 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "base/FileIo.h"
+#include "base/Version.h"
 #include "qt/MainWindow.h"
 #include "qt/QtUiPort.h"
 #include "ui/OrvantaWindows.h"
 
+namespace {
+
+constexpr const char* usage = "usage: orvanta [VIDEO [SETTINGS]]\n"
+                              "\n"
+                              "Opens the window, with VIDEO open when one is given. SETTINGS is a capture\n"
+                              "settings file to use in place of the one beside the video.\n"
+                              "\n"
+                              "  --help     this text\n"
+                              "  --version  the program's name and version\n"
+                              "\n"
+                              "orvanta-cli does the same work from scripts (orvanta-cli --help).\n";
+
+} // namespace
+
 int main(int argc, char** argv) {
+    // Answered before any window or display is needed, so they work on a machine without one.
+    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("orvanta %s\n", orv::orvantaVersion);
+        return 0;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName("orvanta2001A");
 

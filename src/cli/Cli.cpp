@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include <algorithm>
+#include <charconv>
 #include <iostream>
 
 namespace orv::cli {
@@ -47,6 +48,18 @@ std::vector<std::string> Arguments::options(const std::string& name) const {
     for (const auto& [k, v] : options_)
         if (k == name) all.push_back(v);
     return all;
+}
+
+bool parseInt(const std::string& text, int& out) {
+    const char* end = text.data() + text.size();
+    auto res = std::from_chars(text.data(), end, out);
+    return res.ec == std::errc() && res.ptr == end;
+}
+
+bool parsePoint(const std::string& text, std::pair<int, int>& point) {
+    const auto comma = text.find(',');
+    if (comma == std::string::npos) return false;
+    return parseInt(text.substr(0, comma), point.first) && parseInt(text.substr(comma + 1), point.second);
 }
 
 int fail(int code, const std::string& message) {

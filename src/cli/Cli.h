@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orv::cli {
@@ -29,6 +30,11 @@ private:
     std::vector<std::string> flags_;
     std::string error_;
 };
+
+// A whole number, all of `text`.
+bool parseInt(const std::string& text, int& out);
+// "X,Y" as two whole numbers.
+bool parsePoint(const std::string& text, std::pair<int, int>& point);
 
 // Prints one line to stderr and returns the code, so commands can `return fail(...)`.
 int fail(int code, const std::string& message);

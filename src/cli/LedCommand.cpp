@@ -1,4 +1,5 @@
-#include <charconv>
+#include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <sstream>
 
@@ -13,8 +14,11 @@ namespace orv::cli {
 namespace {
 
 constexpr const char* ledUsage =
-    "usage: orvanta-cli led VIDEO [--settings FILE] [--area X,Y[,HW,HH]] [--zone A,B]\n"
+    "usage: orvanta-cli led VIDEO [--settings FILE] [--object X,Y] [--area X,Y[,HW,HH]] [--zone A,B]\n"
     "                       [--flash F --seconds A,B]... [--apply] [--auto] [--json] [--graph FILE.png]\n";
+
+// Ten pixels between frames: a click on the LED graph lands on the frame aimed at.
+constexpr int clickZoom = 100;
 
 bool parseInts(const std::string& text, std::vector<int>& out) {
     out.clear();
@@ -22,23 +26,80 @@ bool parseInts(const std::string& text, std::vector<int>& out) {
     std::string part;
     while (std::getline(in, part, ',')) {
         int v = 0;
-        auto res = std::from_chars(part.data(), part.data() + part.size(), v);
-        if (res.ec != std::errc() || res.ptr != part.data() + part.size()) return false;
+        if (!parseInt(part, v)) return false;
         out.push_back(v);
     }
     return !out.empty();
 }
 
+std::string areaText(const LedArea& area) {
+    return "the LED area centred at " + std::to_string(area.x) + "," + std::to_string(area.y) +
+           " (half sizes " + std::to_string(area.halfWidth) + "," + std::to_string(area.halfHeight) + ")";
+}
+
+// Moves a scroll bar of the window as a person drags it, within its range, and runs its change
+// handling.
+void dragScrollBar(ui::TForm1& form, ui::ScrollBar ui::TForm1::*bar, void (ui::TForm1::*changed)(),
+                   int position) {
+    ui::ScrollBar& b = form.*bar;
+    b.position = std::clamp(position, b.min, b.max);
+    (form.*changed)();
+}
+
+// Shows the LED graph at zoom `zoom` (ScrollBar3, tenths of a pixel per frame) with frame `centre`
+// in the middle (ScrollBar4).
+void showLedGraph(ui::TForm1& form, int zoom, int centre) {
+    using F = ui::TForm1;
+    const GraphRange& g = form.state().graphRange;
+    dragScrollBar(form, &F::ScrollBar3, &F::ScrollBar3Change, zoom);
+    dragScrollBar(form, &F::ScrollBar4, &F::ScrollBar4Change, centre - g.centreFrame);
+    // The bars' change handling redraws the light curve and the stamp graph, not the LED graph:
+    // when it has left the LED graph as it was, draw it at the bars' positions.
+    if (g.xScale != form.ScrollBar3.position / 10.0 ||
+        g.shownCentre != g.centreFrame + form.ScrollBar4.position)
+        form.drawLedGraphNow();
+}
+
+// The zoom at which the graph centred on a flash shows every frame of the seconds `before` ..
+// `after` around it (the ramp fit takes the frames shown), `wholeView` when that already does.
+int fitZoom(const ui::TForm1& form, int wholeView, int before, int after) {
+    const int wholeFrames = form.ledAnalysis().model.wholeFrames;
+    const double reach = double(std::max(-before, after)) * std::max(wholeFrames, 1) + 1;
+    const double zoom = std::floor(10.0 * form.state().graphRange.plotWidth / (2 * reach + 2));
+    return std::max(1, std::min(wholeView, static_cast<int>(std::min(zoom, 1e6))));
+}
+
+// The flash edges nearest to frame f on either side, for a refusal.
+std::string nearestFlashEdges(const MeasurementState& state, int f) {
+    int below = -1, above = -1;
+    for (int i = f - 1; i >= 0 && below < 0; --i)
+        if (state.frameRecord(i).ledFlash) below = i;
+    for (int i = f + 1; i < state.source.frameCount && above < 0; ++i)
+        if (state.frameRecord(i).ledFlash) above = i;
+    if (below >= 0 && above >= 0)
+        return "; the nearest flash edges are frames " + std::to_string(below) + " and " +
+               std::to_string(above);
+    if (below >= 0 || above >= 0)
+        return "; the nearest flash edge is frame " + std::to_string(std::max(below, above));
+    return {};
+}
+
 // A click on frame f's point of the LED graph, then the seconds range and "Fit and Add", as a
-// person does them.
-std::string fitFlash(ui::TForm1& form, int f, int before, int after) {
+// person does them. With a long recording the graph as read shows the frames less than a pixel
+// apart, so the graph is zoomed in and centred on f for the click, and zoomed back out, still
+// centred on the flash, far enough for the fit to see the seconds chosen.
+std::string fitFlash(ui::TForm1& form, int wholeView, int f, int before, int after) {
     MeasurementState& state = form.state();
     if (f < 0 || f >= state.source.frameCount)
         return "--flash " + std::to_string(f) + " is not a frame of the video";
     const FrameRecord& r = state.frameRecord(f);
+    if (!r.ledFlash)
+        return "frame " + std::to_string(f) + " is not a flash edge" + nearestFlashEdges(state, f);
+    showLedGraph(form, clickZoom, f);
     form.Image4MouseUp(r.graphX, r.graphY);
-    if (state.runRange.eventFrame != f || !r.ledFlash)
-        return "frame " + std::to_string(f) + " is not a flash edge on the LED graph";
+    if (state.runRange.eventFrame != f)
+        return "frame " + std::to_string(f) + " could not be chosen on the LED graph";
+    showLedGraph(form, fitZoom(form, wholeView, before, after), f);
     form.UpDown6.position = std::clamp(before, form.UpDown6.min, 0);
     form.UpDown6Click();
     form.UpDown7.position = std::clamp(after, 0, form.UpDown7.max);
@@ -50,7 +111,7 @@ std::string fitFlash(ui::TForm1& form, int f, int before, int after) {
 } // namespace
 
 int runLed(const std::vector<std::string>& words, const CliContext& context) {
-    Arguments args(words, {"--settings", "--area", "--zone", "--flash", "--seconds", "--graph"},
+    Arguments args(words, {"--settings", "--object", "--area", "--zone", "--flash", "--seconds", "--graph"},
                    {"--apply", "--auto", "--json", "--help"});
     if (args.flag("--help")) {
         std::cout << ledUsage;
@@ -58,6 +119,13 @@ int runLed(const std::vector<std::string>& words, const CliContext& context) {
     }
     if (!args.valid()) return fail(exitUsage, args.error());
     if (args.positional().size() != 1) return fail(exitUsage, ledUsage);
+    std::optional<std::pair<int, int>> object;
+    if (const auto objects = args.options("--object"); !objects.empty()) {
+        std::pair<int, int> p;
+        if (objects.size() > 1 || !parsePoint(objects[0], p))
+            return fail(exitUsage, "--object needs X,Y of the target, once");
+        object = p;
+    }
     std::vector<int> area, zone;
     if (auto a = args.option("--area"); a && (!parseInts(*a, area) || (area.size() != 2 && area.size() != 4)))
         return fail(exitUsage, "--area needs X,Y or X,Y,HW,HH");
@@ -80,6 +148,11 @@ int runLed(const std::vector<std::string>& words, const CliContext& context) {
     ui::TForm1& form = *session.form;
     MeasurementState& state = form.state();
 
+    // The target clicked: the LED area takes its row, as in the window. An --area given as well
+    // is set after it and wins.
+    if (object)
+        if (auto problem = clickObject(form, ui::TForm1::MouseButton::Left, *object); !problem.empty())
+            return fail(exitUsage, problem);
     if (!area.empty()) {
         form.ScrollBar2.position = area[0];
         form.ScrollBar2Change();
@@ -100,14 +173,24 @@ int runLed(const std::vector<std::string>& words, const CliContext& context) {
     if (state.timeState == TimeState::StampsOnly)
         return fail(exitUnusableInput, "the LED brightness could not be read");
 
-    for (const auto& [f, range] : picks)
-        if (auto problem = fitFlash(form, f, range.first, range.second); !problem.empty())
-            return fail(exitUsage, problem);
+    if ((args.flag("--auto") || !picks.empty()) && form.ledAnalysis().flashEdges == 0)
+        return fail(exitUnusableInput, "no flash edge of the LED was found in " + areaText(state.ledArea) +
+                                           "; put the area on the LED with --area X,Y[,HW,HH], or give the "
+                                           "target with --object X,Y to move the area to its row");
+    if (!picks.empty()) {
+        const int wholeView = form.ScrollBar3.position;
+        for (const auto& [f, range] : picks)
+            if (auto problem = fitFlash(form, wholeView, f, range.first, range.second); !problem.empty())
+                return fail(exitUsage, problem);
+        // Back to the whole recording, as the reading showed it.
+        showLedGraph(form, wholeView, state.graphRange.centreFrame);
+    }
     if (args.flag("--apply")) form.Button7Click();
     if (args.flag("--auto")) {
         const AutoCorrection automatic = form.autoCorrectLed();
         if (automatic.applied.kind == CorrectionKind::None)
-            return fail(exitUnusableInput, "no flash of the LED can be timed in this recording");
+            return fail(exitUnusableInput, "no flash of the LED can be timed in this recording (read in " +
+                                               areaText(state.ledArea) + ")");
     }
     if (auto graphFile = args.option("--graph")) {
         form.drawLedGraphNow();
@@ -139,6 +222,12 @@ int runLed(const std::vector<std::string>& words, const CliContext& context) {
             j.endObject();
         }
         j.endArray();
+        j.key("ledArea").beginObject();
+        j.key("x").value(state.ledArea.x);
+        j.key("y").value(state.ledArea.y);
+        j.key("halfWidth").value(state.ledArea.halfWidth);
+        j.key("halfHeight").value(state.ledArea.halfHeight);
+        j.endObject();
         j.key("analysis").beginObject();
         j.key("offLevel").value(analysis.offLevel);
         j.key("baselineSlope").value(analysis.baselineSlope);
@@ -178,6 +267,8 @@ int runLed(const std::vector<std::string>& words, const CliContext& context) {
 
     printMessages(session);
     std::cout << "frames            " << state.frames.size() << '\n'
+              << "LED area          centre " << state.ledArea.x << "," << state.ledArea.y << ", half sizes "
+              << state.ledArea.halfWidth << "," << state.ledArea.halfHeight << '\n'
               << "frame interval    " << fixed(state.fittedIntervalMs, 4) << " ms fitted to the stamps\n"
               << "flash edges       " << analysis.flashEdges << " (frames " << analysis.firstFlashFrame
               << " .. " << analysis.lastFlashFrame << ")\n"

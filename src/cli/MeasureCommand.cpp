@@ -1,4 +1,3 @@
-#include <charconv>
 #include <iostream>
 #include <sstream>
 
@@ -19,18 +18,6 @@ constexpr const char* measureUsage =
     "                           [--tolerance N] [--mode drift|anchor|off] [--individual]\n"
     "                           [--track image|peak] [--smooth] [--settings FILE] [--json]\n"
     "                           [--event-frame F] [--graph FILE.png [--graph-size W,H]]\n";
-
-bool parseInt(const std::string& text, int& out) {
-    const char* end = text.data() + text.size();
-    auto res = std::from_chars(text.data(), end, out);
-    return res.ec == std::errc() && res.ptr == end;
-}
-
-bool parsePoint(const std::string& text, std::pair<int, int>& point) {
-    const auto comma = text.find(',');
-    if (comma == std::string::npos) return false;
-    return parseInt(text.substr(0, comma), point.first) && parseInt(text.substr(comma + 1), point.second);
-}
 
 // The window's aperture and tracking controls as the options set them.
 struct ControlOptions {
@@ -187,12 +174,12 @@ int runMeasure(const std::vector<std::string>& words, const CliContext& context)
     if (args.flag("--smooth")) form.CheckBox15.checked = true;
     if (auto problem = applyControls(form, set); !problem.empty()) return fail(exitUsage, problem);
 
-    // Clicks are made on the image as shown, at its display scale.
-    const int stretch = form.ScrollBar7.position;
-    auto shown = [stretch](int v) { return static_cast<int>(nearest(double(v) * stretch / 10.0)); };
-    form.Image1MouseDown(ui::TForm1::MouseButton::Left, shown(points[0].first), shown(points[0].second));
+    // The target is clicked, every other star is added through the image's menu.
+    if (auto problem = clickObject(form, ui::TForm1::MouseButton::Left, points[0]); !problem.empty())
+        return fail(exitUsage, problem);
     for (std::size_t i = 1; i < points.size(); ++i) {
-        form.Image1MouseDown(ui::TForm1::MouseButton::Right, shown(points[i].first), shown(points[i].second));
+        if (auto problem = clickObject(form, ui::TForm1::MouseButton::Right, points[i]); !problem.empty())
+            return fail(exitUsage, problem);
         form.AddStar1Click();
         if (!state.isDefined(int(i) + 1))
             return fail(exitUsage, "object " + std::to_string(i + 1) + " could not be added");

@@ -19,6 +19,18 @@ std::variant<std::unique_ptr<VideoSession>, int> openVideoSession(const std::str
     return session;
 }
 
+std::string clickObject(ui::TForm1& form, ui::TForm1::MouseButton button, std::pair<int, int> pixel) {
+    const auto [x, y] = pixel;
+    const FrameSource& source = form.state().source;
+    if (x < 0 || y < 0 || x >= source.width || y >= source.height)
+        return "--object " + std::to_string(x) + "," + std::to_string(y) + " is outside the " +
+               std::to_string(source.width) + " x " + std::to_string(source.height) + " frame";
+    const int stretch = form.ScrollBar7.position;
+    auto shown = [stretch](int v) { return static_cast<int>(nearest(double(v) * stretch / 10.0)); };
+    form.Image1MouseDown(button, shown(x), shown(y));
+    return {};
+}
+
 void writeStampJson(JsonWriter& j, TickTime t) {
     CalendarTime c = ticksToParts(t);
     j.beginObject();
@@ -61,6 +73,8 @@ void printMessages(const VideoSession& session) {
     for (const auto& shown : session.port.messages) std::cout << "message: " << shown.text << '\n';
 }
 
+namespace {
+} // namespace
 
 std::string stampText(TickTime t) {
     CalendarTime c = ticksToParts(t);

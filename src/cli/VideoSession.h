@@ -26,6 +26,11 @@ std::variant<std::unique_ptr<VideoSession>, int> openVideoSession(const std::str
                                                                   const std::optional<std::string>& settings,
                                                                   const CliContext& context);
 
+// Clicks frame pixel `pixel` of the video image with `button`, at the image's display scale, as a
+// person clicks a star (--object X,Y). A pixel outside the frame is refused with the reason, before
+// anything is clicked.
+std::string clickObject(ui::TForm1& form, ui::TForm1::MouseButton button, std::pair<int, int> pixel);
+
 // {"ticks", "year", ..., "seconds"} of a tick time.
 void writeStampJson(JsonWriter& j, TickTime t);
 // {"year", ..., "seconds"} of date-time fields.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/FileIo.h"
+#include "base/Version.h"
 #include "cli/Cli.h"
 
 namespace {
@@ -17,10 +18,13 @@ constexpr const char* usage =
     "                               frame stamps checked for drops and fitted to a straight line\n"
     "  measure VIDEO --object X,Y ... [options]\n"
     "                               measure stars frame by frame (see measure --help)\n"
-    "  led VIDEO [--flash F --seconds A,B]... [--apply] [--auto] [--json]\n"
-    "                               read the GPS LED and correct the frame times to UTC\n"
+    "  led VIDEO [--object X,Y] [--area X,Y] [--auto] [options]\n"
+    "                               read the GPS LED and correct the frame times to UTC (see led --help)\n"
     "  config [--json]              the configuration file's path and lines (created if missing)\n"
     "  simulate OUT.ser [options]   write a synthetic star-field recording (see simulate --help)\n"
+    "\n"
+    "  --help                       this list\n"
+    "  --version                    the program's name and version\n"
     "\n"
     "exit status: 0 done, 1 usage error, 2 the input could not be used\n";
 
@@ -28,6 +32,10 @@ constexpr const char* usage =
 
 int main(int argc, char** argv) {
     std::vector<std::string> words(argv + 1, argv + argc);
+    if (!words.empty() && words[0] == "--version") {
+        std::cout << "orvanta-cli " << orv::orvantaVersion << '\n';
+        return orv::cli::exitDone;
+    }
     if (words.empty() || words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
         (words.empty() ? std::cerr : std::cout) << usage;
         return words.empty() ? orv::cli::exitUsage : orv::cli::exitDone;

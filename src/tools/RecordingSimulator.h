@@ -28,8 +28,8 @@ double peakForFlux(double flux, double width);
 // A GPS-driven LED in the field: lit from every whole UTC second for `onSeconds`.
 struct SimulatedLed {
     bool enabled = true;
-    // Centre; by default where the program looks for the LED after opening a video
-    // (width - 12, height / 2 - 4).
+    // Centre; by default (width - 12, height / 2 - 4): in the column of the program's LED area,
+    // and on its row once the default target (4 rows lower) has been clicked.
     std::optional<double> x;
     std::optional<double> y;
     // Bright and broad enough that the area's mean changes by a few samples per second as the

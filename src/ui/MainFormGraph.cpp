@@ -44,7 +44,8 @@ void TForm1::redrawGraph() {
         Button2Click();
         break;
     case GraphContent::LedBrightness:
-        break; // drawn by the LED reading once it exists
+        if (graph_.graphReady) drawLedGraphNow(); // the zoom and position bars move it
+        break;
     }
 }
 

@@ -250,16 +250,18 @@ TEST(CliTimingTest, ReportsEveryFrameTheDropsAndTheFittedLine) {
     ASSERT_EQ(frames.size(), 200);
     QJsonObject dropped = frames[100].toObject();
     EXPECT_EQ(dropped["dropFlag"].toInt(), 1);
-    EXPECT_EQ(dropped["sequenceNumber"].toInt(), -1);
-    EXPECT_EQ(dropped["sequenceTime"].toInt(), 0);
+    // The flagged exposure is real: it keeps its place (slot 103) and its time on the line.
+    EXPECT_EQ(dropped["sequenceNumber"].toInt(), 103);
+    EXPECT_EQ(dropped["stampFault"].toInt(), 0);
+    EXPECT_EQ(dropped["sequenceTime"].toInteger(), dropped["stampTime"].toInteger());
     EXPECT_EQ(dropped["stampInterval"].toInt(), 1'600'000);
     EXPECT_EQ(frames[101].toObject()["sequenceNumber"].toInt(), 104);
     // Tick counts exactly, and frame 150 (taken in slot 153) on the fitted line.
     EXPECT_NE(r.out.find("{\"frameIndex\":150,\"stampTime\":638452389023700000,\"stampInterval\":400000,"
-                         "\"dropFlag\":0,\"sequenceNumber\":153,\"sequenceTime\":638452389023700000}"),
+                         "\"dropFlag\":0,\"stampFault\":0,\"sequenceNumber\":153,\"sequenceTime\":638452389023700000}"),
               std::string::npos);
     EXPECT_DOUBLE_EQ(o["fittedIntervalMs"].toDouble(), 40.0);
-    EXPECT_EQ(o["memo"].toArray(), QJsonArray{"At No.100 Frame drop is found!"});
+    EXPECT_EQ(o["memo"].toArray(), (QJsonArray{"At No.100 Frame drop is found!", "3 exposures are missing in all"}));
     QJsonObject ranges = o["fitRanges"].toObject();
     EXPECT_EQ(ranges["UpDown16"].toObject()["min"].toInt(), -100);
     EXPECT_EQ(ranges["UpDown16"].toObject()["position"].toInt(), -20);
@@ -479,6 +481,150 @@ TEST(CliLedTest, AutomaticCorrectionPutsTheFramesOnUtc) {
     CliRun dark =
         run(cliPath(), {"led", (dir / "led.ser").string(), "--area", "20,20", "--auto"}, dir.path());
     EXPECT_EQ(dark.status, 2);
+}
+
+} // namespace
+} // namespace orv
+
+#include "base/Version.h"
+
+namespace orv {
+namespace {
+
+std::vector<int> flashEdgeFrames(const QJsonObject& led) {
+    std::vector<int> edges;
+    for (const auto& f : led["frames"].toArray())
+        if (f.toObject()["ledFlash"].toInt()) edges.push_back(f.toObject()["frameIndex"].toInt());
+    return edges;
+}
+
+TEST(CliLedTest, FlashEdgesAtBothEndsOfAMinuteAreChosenOnTheGraph) {
+    // A minute at 29.97 fps: with the whole recording in view the graph's frames lie a fraction of
+    // a pixel apart and the ends fall outside it. The first whole second comes 50 ms in, so the
+    // first flash edge is frame 1.
+    TempDir dir;
+    const std::string video = (dir / "minute.ser").string();
+    ASSERT_EQ(run(cliPath(),
+                  {"simulate", video, "--width", "64", "--height", "48", "--frames", "1800", "--star",
+                   "20.3,30.2,120,2.2", "--start", "2024-03-05 12:34:50.95"},
+                  dir.path())
+                  .status,
+              0);
+    const std::string area = "52,20"; // where the simulator puts the LED: width - 12, height / 2 - 4
+    CliRun read = run(cliPath(), {"led", video, "--area", area, "--json"}, dir.path());
+    ASSERT_EQ(read.status, 0) << read.err;
+    const std::vector<int> edges = flashEdgeFrames(parse(read.out));
+    ASSERT_GE(edges.size(), 50u);
+    const int first = edges.front(), last = edges.back();
+    EXPECT_LE(first, 2);
+    EXPECT_GE(last, 1760);
+
+    CliRun both = run(cliPath(),
+                      {"led", video, "--area", area, "--flash", std::to_string(first), "--seconds", "0,5",
+                       "--flash", std::to_string(last), "--seconds", "-5,0", "--json"},
+                      dir.path());
+    ASSERT_EQ(both.status, 0) << both.err;
+    QJsonArray lines = parse(both.out)["lines"].toArray();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].toObject()["frameIndex"].toInt(), first);
+    EXPECT_EQ(lines[1].toObject()["frameIndex"].toInt(), last);
+    for (const auto& l : lines) // the capture clock runs 42.7 ms ahead
+        EXPECT_NEAR(l.toObject()["correctionMs"].toDouble(), -42.7, 5.0);
+
+    // A frame that is no flash edge is refused with the edges around it.
+    int plain = first + 1;
+    while (std::count(edges.begin(), edges.end(), plain)) ++plain;
+    CliRun refused =
+        run(cliPath(), {"led", video, "--area", area, "--flash", std::to_string(plain), "--seconds", "0,5"},
+            dir.path());
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("nearest flash edges are frames"), std::string::npos) << refused.err;
+}
+
+TEST(CliLedTest, TheTargetGivenMovesTheLedAreaOntoTheLed) {
+    // The demo's layout, smaller: the LED where the simulator puts it by default and the target
+    // four rows below it, far from where the opening places object 1 by itself.
+    TempDir dir;
+    const std::string video = (dir / "demo.ser").string();
+    ASSERT_EQ(run(cliPath(),
+                  {"simulate", video, "--width", "240", "--height", "180", "--frames", "240", "--star",
+                   "160.4,90.3,120,2.2"},
+                  dir.path())
+                  .status,
+              0);
+
+    CliRun missed = run(cliPath(), {"led", video, "--auto"}, dir.path());
+    EXPECT_EQ(missed.status, 2);
+    EXPECT_NE(missed.err.find("no flash edge"), std::string::npos) << missed.err;
+    EXPECT_NE(missed.err.find("centred at 228,"), std::string::npos) << missed.err;
+    EXPECT_NE(missed.err.find("half sizes 8,8"), std::string::npos) << missed.err;
+    EXPECT_NE(missed.err.find("--object X,Y"), std::string::npos) << missed.err;
+
+    CliRun timed = run(cliPath(), {"led", video, "--object", "160,90", "--auto", "--json"}, dir.path());
+    ASSERT_EQ(timed.status, 0) << timed.err;
+    QJsonObject o = parse(timed.out);
+    EXPECT_EQ(o["TimeState"].toInt(), 2);
+    EXPECT_GE(o["lines"].toArray().size(), 2);
+    EXPECT_EQ(o["ledArea"].toObject()["x"].toInt(), 228);
+    EXPECT_NEAR(o["ledArea"].toObject()["y"].toInt(), 90, 1);
+}
+
+TEST(CliObjectTest, APositionOutsideTheFrameIsAUsageError) {
+    TempDir dir;
+    test::writeSerFrames(dir / "v.ser", 160, 120, 8, driftingField(3, false));
+    const std::string v = (dir / "v.ser").string();
+    const std::vector<std::string> cases[] = {
+        {"measure", v, "--object", "9999,9999"},
+        {"measure", v, "--object", "60,50", "--object", "160,50"}, // x = width
+        {"measure", v, "--object", "60,-1"},
+        {"led", v, "--object", "60,120"}, // y = height
+    };
+    for (const auto& args : cases) {
+        CliRun r = run(cliPath(), args, dir.path());
+        EXPECT_EQ(r.status, 1) << args[0] << " " << args.back();
+        EXPECT_NE(r.err.find("is outside the 160 x 120 frame"), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+}
+
+// The version in the project's CMakeLists.txt, which both programs must print.
+std::string projectVersion() {
+    const fs::path lists = fs::path(__FILE__).parent_path().parent_path().parent_path() / "CMakeLists.txt";
+    const std::string text = test::readBytes(lists);
+    const std::string key = "project(Orvanta VERSION ";
+    const auto at = text.find(key);
+    if (at == std::string::npos) return {};
+    const auto from = at + key.size();
+    return text.substr(from, text.find_first_not_of("0123456789.", from) - from);
+}
+
+TEST(CliVersionTest, TheToolPrintsTheProjectVersion) {
+    TempDir dir;
+    ASSERT_FALSE(projectVersion().empty());
+    EXPECT_EQ(orvantaVersion, projectVersion());
+    CliRun r = run(cliPath(), {"--version"}, dir.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "orvanta-cli " + projectVersion() + "\n");
+}
+
+TEST(CliVersionTest, TheDesktopProgramAnswersVersionAndHelpWithoutADisplay) {
+    const fs::path desktop = cliPath().parent_path() / "orvanta";
+    if (!fs::exists(desktop)) GTEST_SKIP() << "orvanta is not built";
+    TempDir dir;
+    // A window on this platform without a display would abort the program.
+    auto runBare = [&](const std::string& option) {
+        return run(
+            "env",
+            {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=xcb", desktop.string(), option},
+            dir.path());
+    };
+    CliRun version = runBare("--version");
+    EXPECT_EQ(version.status, 0) << version.err;
+    EXPECT_EQ(version.out, "orvanta " + projectVersion() + "\n");
+    CliRun help = runBare("--help");
+    EXPECT_EQ(help.status, 0) << help.err;
+    EXPECT_EQ(help.out.rfind("usage: orvanta [VIDEO [SETTINGS]]\n", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("--version"), std::string::npos);
 }
 
 } // namespace

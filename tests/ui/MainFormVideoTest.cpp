@@ -74,7 +74,8 @@ TEST(MainFormVideoTest, StampAnalysisFillsTheMemoAndTheIntervalField) {
     MeasurementState& state = f.form.state();
     ASSERT_TRUE(storeAllFrameStamps(state.source, state.frames, false));
     f.form.analyseFrameStamps();
-    EXPECT_EQ(f.form.Memo3.lines, std::vector<std::string>{"At No.100 Frame drop is found!"});
+    EXPECT_EQ(f.form.Memo3.lines,
+              (std::vector<std::string>{"At No.100 Frame drop is found!", "3 exposures are missing in all"}));
     EXPECT_EQ(f.form.Edit7.text, "40.0000");
     EXPECT_DOUBLE_EQ(state.fittedIntervalMs, 40.0);
     EXPECT_EQ(state.frames[101].sequenceNumber, 104);
