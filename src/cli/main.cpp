@@ -21,6 +21,7 @@ constexpr const char* usage =
     "  led VIDEO [--object X,Y] [--area X,Y] [--auto] [options]\n"
     "                               read the GPS LED and correct the frame times to UTC (see led --help)\n"
     "  config [--json]              the configuration file's path and lines (created if missing)\n"
+    "  predict FILE.xml [--json]    the events of an OCCULT prediction file, one event-list line each\n"
     "  simulate OUT.ser [options]   write a synthetic star-field recording (see simulate --help)\n"
     "\n"
     "  --help                       this list\n"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     if (command == "measure") return orv::cli::runMeasure(words, context);
     if (command == "led") return orv::cli::runLed(words, context);
     if (command == "config") return orv::cli::runConfig(words, context);
+    if (command == "predict") return orv::cli::runPredict(words, context);
     if (command == "simulate") return orv::cli::runSimulate(words);
     std::cerr << "orvanta-cli: unknown command " << command << "\n\n" << usage;
     return orv::cli::exitUsage;
