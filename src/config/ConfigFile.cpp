@@ -16,8 +16,11 @@ namespace {
 constexpr std::string_view utf8Bom = "\xEF\xBB\xBF";
 
 // Any of CR LF, LF or CR ends a line; a break at the very end does not start another line.
+// Byte-order marks in front are dropped, all of them: an editor that missed the mark already there
+// adds another, and one kept in the first line would vanish from it at the next reading of the
+// file we write, so a write would change what was read.
 std::vector<std::string> splitLines(std::string_view bytes) {
-    if (bytes.starts_with(utf8Bom)) bytes.remove_prefix(utf8Bom.size());
+    while (bytes.starts_with(utf8Bom)) bytes.remove_prefix(utf8Bom.size());
     std::vector<std::string> lines;
     std::size_t start = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {

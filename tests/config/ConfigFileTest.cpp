@@ -310,6 +310,7 @@ TEST(ConfigLineBreaks, AnyLineBreakReadsAndWritingUsesCrLf) {
         "[Observer]\n  [First ] A\n\n[/Observer]\n",
         "[Observer]\r  [First ] A\r\r[/Observer]\r",
         "\xEF\xBB\xBF[Observer]\r\n  [First ] A\r\n\r\n[/Observer]",
+        "\xEF\xBB\xBF\xEF\xBB\xBF[Observer]\n  [First ] A\n\n[/Observer]", // a mark added twice
     };
     const std::vector<std::string> expected = {"[Observer]", "  [First ] A", "", "[/Observer]"};
     for (const auto& bytes : variants) {

@@ -160,6 +160,9 @@ TEST(SerReaderTest, HostileHeadersAreRefusedWithAClearMessage) {
         {"negative frame count", header(4, 4, 8, -3), 16, ErrorKind::BadFormat},
         {"frame count far beyond the file", header(4, 4, 8, 1000), 32, ErrorKind::BadFormat},
         {"largest frame count", header(4, 4, 8, maxInt), 32, ErrorKind::BadFormat},
+        // Every frame is loaded whole: a header must not make a few bytes cost 2 GiB.
+        {"largest frame in a tiny file", header(46340, 46340, 8, 1), 10, ErrorKind::BadFormat},
+        {"only frame cut short", header(4, 4, 16, 1), 31, ErrorKind::BadFormat},
     };
     for (const Case& c : cases) {
         fs::path path = dir / "bad.ser";
