@@ -15,11 +15,7 @@ namespace {
 
 using namespace orv;
 
-void require(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "orvanta fuzz: %s\n", what);
-    std::abort();
-}
+using fuzz::require;
 
 // The reader refuses larger files unread.
 constexpr std::size_t largestSettingsFile = 1024 * 1024;

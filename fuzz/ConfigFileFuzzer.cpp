@@ -13,11 +13,7 @@ namespace {
 
 using namespace orv;
 
-void require(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "orvanta fuzz: %s\n", what);
-    std::abort();
-}
+using fuzz::require;
 
 } // namespace
 

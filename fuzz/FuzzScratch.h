@@ -11,6 +11,13 @@
 
 namespace orv::fuzz {
 
+// A promise of the readers that the input broke: stop, so the input is kept as a finding.
+inline void require(bool condition, const char* what) {
+    if (condition) return;
+    std::fprintf(stderr, "orvanta fuzz: %s\n", what);
+    std::abort();
+}
+
 // A folder of the fuzzer's own for the files it hands to readers that take a path. It lies in
 // memory (/dev/shm) where the system has it, so that thousands of small writes a second stay
 // cheap, and it goes away when the fuzzer ends normally.

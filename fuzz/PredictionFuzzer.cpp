@@ -15,11 +15,7 @@ namespace {
 
 using namespace orv;
 
-void require(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "orvanta fuzz: %s\n", what);
-    std::abort();
-}
+using fuzz::require;
 
 void checkList(const PredictionList& list) {
     require(list.events.size() <= maxPredictionEvents, "more records than events can be read");

@@ -24,12 +24,7 @@ namespace {
 
 using namespace orv;
 
-// A promise of the readers that the input broke: stop, so the input is kept as a finding.
-void require(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "orvanta fuzz: %s\n", what);
-    std::abort();
-}
+using fuzz::require;
 
 // The state as the program starts with it, for the next input. Its fixed tables take a while to
 // compute and never change, so they are computed once; each input starts from a fresh copy, made
