@@ -1,4 +1,5 @@
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -7,6 +8,8 @@
 #include "cli/Cli.h"
 #include "cli/Json.h"
 #include "identify/PredictionReader.h"
+#include "ui/Identifire1.h"
+#include "ui/MainForm.h"
 
 namespace orv::cli {
 
@@ -103,16 +106,39 @@ void writeEvent(JsonWriter& j, const PredictionEvent& e) {
 
 } // namespace
 
-int runPredict(const std::vector<std::string>& words, const CliContext& /*context*/) {
-    Arguments args(words, {}, {"--json"});
+int runPredict(const std::vector<std::string>& words, const CliContext& context) {
+    Arguments args(words, {"--select"}, {"--json"});
     if (!args.valid()) return fail(exitUsage, args.error());
-    if (args.positional().size() != 1) return fail(exitUsage, "usage: orvanta-cli predict FILE.xml [--json]");
+    if (args.positional().size() != 1)
+        return fail(exitUsage, "usage: orvanta-cli predict FILE.xml [--select I] [--json]");
+    std::optional<int> select;
+    if (auto text = args.option("--select")) {
+        int value = 0;
+        if (!parseInt(*text, value) || value < 0) return fail(exitUsage, "--select needs a list line number from 0");
+        select = value;
+    }
 
     // As "1. Load from XML file" reads it.
     const std::string& file = args.positional()[0];
     auto load = loadPredictionFile(file);
     if (!load) return fail(exitUnusableInput, load.message());
     const PredictionList& list = load->list;
+
+    // The identification window's boxes after a click on list line I, loaded through its own button.
+    std::vector<ui::BoxView> boxes;
+    if (select) {
+        if (std::size_t(*select) >= list.listLines.size())
+            return fail(exitUsage, "--select " + std::to_string(*select) + ": the list has " +
+                                       std::to_string(list.listLines.size()) + " lines");
+        ui::ScriptedUiPort port;
+        ui::TForm1 form(port, context.programDir);
+        ui::TIdentifire identifire(port, form);
+        port.fileAnswers = {file};
+        identifire.Button1Click();
+        identifire.ListBox1.itemIndex = *select;
+        identifire.ListBox1Click();
+        boxes = identifire.elementBoxes();
+    }
 
     if (args.flag("--json")) {
         JsonWriter j;
@@ -123,6 +149,15 @@ int runPredict(const std::vector<std::string>& words, const CliContext& /*contex
         j.key("events").beginArray();
         for (const PredictionEvent& event : list.events) writeEvent(j, event);
         j.endArray();
+        if (select) {
+            j.key("boxes").beginObject();
+            for (const ui::BoxView& b : boxes) {
+                j.key(b.name).beginObject().key("text").value(validUtf8(b.text));
+                j.key("colour").beginArray().value(int(b.colour.r)).value(int(b.colour.g)).value(int(b.colour.b));
+                j.endArray().endObject();
+            }
+            j.endObject();
+        }
         j.endObject();
         std::cout << j.text() << '\n';
         return exitDone;
@@ -133,6 +168,12 @@ int runPredict(const std::vector<std::string>& words, const CliContext& /*contex
     std::string out;
     for (const std::string& line : list.listLines) {
         out += line;
+        out += '\n';
+    }
+    for (const ui::BoxView& b : boxes) {
+        out += b.name;
+        out.append(b.name.size() < 8 ? 8 - b.name.size() : 1, ' ');
+        out += b.text;
         out += '\n';
     }
     std::cout << out;

@@ -418,6 +418,10 @@ QWidget* MainWindow::buildTabs() {
         auto* histogram = new PictureWidget(form_.Image5);
         pictures_.push_back(histogram);
         grid->addWidget(histogram, 0, 2, 4, 1);
+        auto* identify = new QPushButton(toQt(form_.SpeedButton17.caption));
+        identify->setObjectName("SpeedButton17");
+        binder_.button(identify, form_.SpeedButton17, [this] { form_.SpeedButton17Click(); });
+        grid->addWidget(identify, 4, 0, 1, 2);
     }
     // LED Time.
     {
@@ -490,6 +494,10 @@ QWidget* MainWindow::buildTabs() {
     // Measure / identify.
     {
         auto* layout = new QVBoxLayout(tabs_->widget(ui::TForm1::MeasureTab));
+        auto* identify = new QPushButton(toQt(form_.SpeedButton11.caption));
+        identify->setObjectName("SpeedButton11");
+        binder_.button(identify, form_.SpeedButton11, [this] { form_.SpeedButton11Click(); });
+        layout->addWidget(identify);
         auto* next = new QPushButton(toQt(form_.Button23.caption));
         binder_.button(next, form_.Button23, [this] { form_.Button23Click(); });
         layout->addWidget(next);

@@ -30,6 +30,8 @@ public:
     void syncFromForm();
     // Runs a handler as a user action would.
     void act(const Binder::Handler& handler) { binder_.run(handler); }
+    // Something else that follows the form after every handler (a satellite window made elsewhere).
+    void followWith(std::function<void()> sync) { binder_.custom(std::move(sync)); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -84,6 +84,12 @@ struct CheckListBox {
     bool enabled = true;
 };
 
+struct ListBox {
+    std::vector<std::string> items;
+    std::int32_t itemIndex = -1;
+    bool enabled = true;
+};
+
 struct Memo {
     std::vector<std::string> lines;
     bool enabled = true;

@@ -25,6 +25,8 @@
 
 namespace orv::ui {
 
+class TIdentifire;
+
 // A picture control drawn through a Canvas: the calls are kept and replayed by the desktop.
 struct PictureBox {
     RecordingCanvas canvas;
@@ -59,6 +61,7 @@ public:
         TFileInfo* fileInfo = nullptr;
         TWaitInfo* waitInfo = nullptr;
         TThreeD* threeD = nullptr;
+        TIdentifire* identifire = nullptr;
     };
 
     // programFolder decides where the configuration file lives.
@@ -78,6 +81,9 @@ public:
     CheckBox CheckBox7{"Auto next", true};
     Button Button23{"Next, go to Diffraction fit"};
     RadioGroup RadioGroup3{"Disp select area", {"OFF", "ON"}, 0};
+    // The identification window, from the "Measure / identfy" and the "Preliminary" tab.
+    Button SpeedButton11{"Read Asteroid / Star information\n and Set Observer / Site"};
+    Button SpeedButton17{"Read Asteroid / Star information\n and Set Observer / Site"};
 
     // ---- Video image, frame position and time ----
     VideoImage Image1;
@@ -155,6 +161,8 @@ public:
     UpDown UpDown15{1, 110, 30, true, true};
     UpDown UpDown16{-100, -1, -20, true, true};
     UpDown UpDown17{1, 100, 20, true, true};
+    UpDown UpDown18{0, 20, 0, true, true}; // star diameter of the model, tenths of a mas
+    Edit Edit45{"0.0"};                    // ... in mas
     Edit Edit46;
     ScrollBar ScrollBar9{0, 100, 50, true};
     StringGrid StringGrid2, StringGrid3{{{""}}, 0}, StringGrid4, StringGrid5;
@@ -232,6 +240,8 @@ public:
     void Button16Click();
     void Button23Click();
     void stepFlagsChanged();
+    void SpeedButton11Click(); // show the identification window
+    void SpeedButton17Click();
     void FormClose();
 
     // ---- Video (MainFormVideo.cpp) ----

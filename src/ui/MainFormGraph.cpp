@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "ui/Identifire1.h"
 #include "ui/MainForm.h"
 
 namespace orv::ui {
@@ -15,11 +16,33 @@ GraphSettings TForm1::graphSettings() const {
     s.rangesShown = RadioGroup3.itemIndex == 1;
     s.fitRangeShown = CheckBox6.checked;
     s.plotted = CheckListBox1.checked;
+    if (satellites_.identifire) {
+        // The title names the event as it was applied: date and UT hour as the event list shows them.
+        const ReportFields& r = satellites_.identifire->reportFields;
+        if (!r.eventDateText.empty()) {
+            s.title.dateTime = r.eventDateText;
+            s.title.dateTime += ' ';
+            const std::size_t hour = r.eventHourText.find_first_not_of(' ');
+            if (hour != std::string::npos) s.title.dateTime += r.eventHourText.substr(hour);
+            s.title.dateTime += "h UT";
+        }
+        s.title.asteroidNumber = r.asteroidNumberText;
+        s.title.asteroidName = r.asteroidNameText;
+        s.title.starName = r.starNameText;
+        s.title.observer = r.observerText;
+    }
     return s;
 }
 
 ExportNameParts TForm1::exportNameParts() const {
     ExportNameParts parts;
+    if (satellites_.identifire) {
+        const ReportFields& r = satellites_.identifire->reportFields;
+        parts.eventDate = r.eventDateYmd;
+        parts.asteroidNumber = r.asteroidNumberText;
+        parts.asteroidName = r.asteroidNameText;
+        parts.observer = r.observerText;
+    }
     if (!StringGrid4.cells.empty() && !StringGrid4.cells[0].empty())
         parts.resultCell = StringGrid4.cells[0][0];
     return parts;

@@ -1,6 +1,7 @@
 #include "base/FileIo.h"
 #include "base/Numeric.h"
 #include "photometry/Placement.h"
+#include "ui/Identifire1.h"
 #include "ui/MainForm.h"
 #include "video/VideoOpening.h"
 
@@ -87,6 +88,7 @@ VideoOpening TForm1::openVideo(const std::filesystem::path& path) {
     state_.measureMode = MeasureMode::Idle;
     StringGrid3.cells = {{""}};
     StringGrid3.row = 0;
+    if (satellites_.identifire) satellites_.identifire->clearReportFields();
     ComboBox2.itemIndex = 0;
     for (int k = 2; k <= objectCount; ++k) state_.setDefined(false, k);
     state_.noStarYet = true;

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "ui/FileInfoU.h"
+#include "ui/Identifire1.h"
 #include "ui/MainForm.h"
 #include "ui/SatelliteWindows.h"
 
@@ -12,8 +13,8 @@ namespace orv::ui {
 // satellite windows, none of them shown.
 struct OrvantaWindows {
     OrvantaWindows(UiPort& port, const std::filesystem::path& programFolder)
-        : form1(port, programFolder), fileInfo(form1.state()) {
-        form1.attachSatellites({&fileInfo, &waitInfo, &threeD});
+        : form1(port, programFolder), fileInfo(form1.state()), identifire(port, form1) {
+        form1.attachSatellites({&fileInfo, &waitInfo, &threeD, &identifire});
     }
 
     TForm1 form1;

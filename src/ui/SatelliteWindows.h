@@ -26,9 +26,6 @@ struct TWaitInfo : FormWindow {
 struct TThreeD : FormWindow {
     TThreeD() { caption = "3D image of star"; }
 };
-struct TIdentifire : FormWindow {
-    TIdentifire() { caption = "Identification"; }
-};
 struct TSpectralProperties : FormWindow {
     TSpectralProperties() {
         caption = "SpectralProperties";

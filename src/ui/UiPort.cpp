@@ -19,10 +19,12 @@ std::optional<std::filesystem::path> ScriptedUiPort::nextFile() {
     return p;
 }
 
-std::optional<std::filesystem::path> ScriptedUiPort::chooseOpenFile(const FileDialogRequest&) {
+std::optional<std::filesystem::path> ScriptedUiPort::chooseOpenFile(const FileDialogRequest& request) {
+    fileRequests.push_back(request);
     return nextFile();
 }
-std::optional<std::filesystem::path> ScriptedUiPort::chooseSaveFile(const FileDialogRequest&) {
+std::optional<std::filesystem::path> ScriptedUiPort::chooseSaveFile(const FileDialogRequest& request) {
+    fileRequests.push_back(request);
     return nextFile();
 }
 std::optional<std::filesystem::path> ScriptedUiPort::chooseFolder(const std::filesystem::path&) {

@@ -59,6 +59,7 @@ public:
     std::vector<Shown> messages;
     std::vector<MessageAnswer> answers; // consumed front to back; Ok/Yes when empty
     std::vector<std::filesystem::path> fileAnswers;
+    std::vector<FileDialogRequest> fileRequests; // open and save dialogs, in the order shown
     std::string clipboard;
 
     MessageAnswer showMessage(MessageKind kind, const std::string& text, MessageButtons buttons) override;

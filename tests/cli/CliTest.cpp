@@ -627,5 +627,37 @@ TEST(CliVersionTest, TheDesktopProgramAnswersVersionAndHelpWithoutADisplay) {
     EXPECT_NE(help.out.find("--version"), std::string::npos);
 }
 
+TEST(CliPredictTest, ListsTheEventsAndShowsTheBoxesOfTheLineSelected) {
+    const fs::path sample =
+        fs::path(__FILE__).parent_path() / "../../../shared/data/predictions/three-events.xml";
+    if (!fs::exists(sample)) GTEST_SKIP() << "the shared prediction samples are not beside the repository";
+    TempDir dir;
+    CliRun r = run(cliPath(), {"predict", sample.string(), "--select", "2", "--json"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    QJsonObject o = parse(r.out);
+    ASSERT_EQ(o["listLines"].toArray().size(), 3);
+    EXPECT_EQ(o["listLines"].toArray()[2].toString(), "2023 Aug 16 8.7h UT , (482) Petrina occults TYC 559-01642-1");
+    EXPECT_EQ(o["events"].toArray()[2].toObject()["asteroidNumber"].toInt(), 482);
+    QJsonObject boxes = o["boxes"].toObject();
+    EXPECT_EQ(boxes.size(), 27); // Edit1 .. Edit26 and Edit45
+    EXPECT_EQ(boxes["Edit45"].toObject()["text"].toString(), "Petrina");
+    EXPECT_EQ(boxes["Edit2"].toObject()["text"].toString(), " 8.7");
+    EXPECT_EQ(boxes["Edit9"].toObject()["text"].toString(), "A9");
+    EXPECT_EQ(boxes["Edit20"].toObject()["colour"].toArray(), (QJsonArray{255, 255, 255}));
+
+    CliRun human = run(cliPath(), {"predict", sample.string()}, dir.path());
+    ASSERT_EQ(human.status, 0) << human.err;
+    EXPECT_EQ(human.out.substr(0, human.out.find('\n')), "2024 Jan 4 23.0h UT , (22268) 1981 EJ26 occults UCAC4 575-037911");
+
+    for (const char* bad : {"3", "-1", "x"})
+        EXPECT_EQ(run(cliPath(), {"predict", sample.string(), "--select", bad}, dir.path()).status, 1) << bad;
+    test::writeBytes(dir / "none.xml", "<Occultations>\r\n</Occultations>\r\n");
+    CliRun none = run(cliPath(), {"predict", (dir / "none.xml").string()}, dir.path());
+    EXPECT_EQ(none.status, 0);
+    EXPECT_EQ(none.out, "");
+    EXPECT_NE(none.err.find("no event was read"), std::string::npos) << none.err;
+    EXPECT_EQ(run(cliPath(), {"predict", (dir / "missing.xml").string()}, dir.path()).status, 2);
+}
+
 } // namespace
 } // namespace orv
