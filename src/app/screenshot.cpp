@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/FileIo.h"
+#include "qt/IdentifireWindow.h"
 #include "qt/MainWindow.h"
 #include "ui/OrvantaWindows.h"
 
@@ -25,7 +26,9 @@ bool parsePoint(const char* text, int& x, int& y) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: orvanta-screenshot VIDEO OUT.png [TARGET_X,Y [BASE_X,Y [FRAMES]]]\n");
+        std::fprintf(stderr, "usage: orvanta-screenshot VIDEO OUT.png [TARGET_X,Y [BASE_X,Y [FRAMES [PREDICTION.xml]]]]\n"
+                             "  with a prediction file its first event is identified and applied, and a\n"
+                             "  picture of the identification window goes to OUT-identify.png\n");
         return 1;
     }
     QApplication app(argc, argv);
@@ -59,14 +62,36 @@ int main(int argc, char** argv) {
             window.act([&] { form.SpeedButton2Click(); });
         port.onProcessEvents = nullptr;
     }
+    // The identification as a person makes it: load the prediction, pick the first event, name the
+    // observer and apply; the picture of the window is taken before Apply closes it.
+    orv::qt::IdentifireWindow identifireWindow(windows.identifire, [&window] { window.syncFromForm(); });
+    window.followWith([&identifireWindow] { identifireWindow.follow(); });
+    bool identifyShot = true;
+    const std::string out = argv[2];
+    if (argc > 6) {
+        orv::ui::TIdentifire& id = windows.identifire;
+        window.act([&] { form.SpeedButton11Click(); });
+        port.fileAnswers = {argv[6]};
+        identifireWindow.act([&] {
+            id.Button1Click();
+            id.Edit28.text = "Ann";
+            id.Edit30.text = "Lee";
+            id.Edit28Change();
+        });
+        identifireWindow.resize(1100, 760);
+        identifireWindow.show();
+        QApplication::processEvents();
+        const std::string idOut = out.substr(0, out.rfind('.')) + "-identify.png";
+        identifyShot = identifireWindow.grab().save(QString::fromStdString(idOut), "PNG");
+        identifireWindow.act([&] { id.Button4Click(); });
+    }
     window.resize(1280, 800);
     window.show();
-    const std::string out = argv[2];
     QTimer::singleShot(500, [&] {
         window.syncFromForm();
         QApplication::processEvents();
         const bool saved = window.grab().save(QString::fromStdString(out), "PNG");
-        QApplication::exit(saved ? 0 : 2);
+        QApplication::exit(saved && identifyShot ? 0 : 2);
     });
     return QApplication::exec();
 }
