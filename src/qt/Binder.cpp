@@ -1,5 +1,8 @@
 #include "qt/Binder.h"
 
+#include <algorithm>
+#include <memory>
+
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QButtonGroup>
@@ -184,24 +187,21 @@ void Binder::panel(QLabel* w, ui::Panel& c) {
 }
 
 void Binder::memo(QPlainTextEdit* w, ui::Memo& c) {
-    syncers_.push_back([w, &c] {
+    // What the widget shows, kept to compare with: two texts of the same length and the same last
+    // line (two prediction files, say) must still replace each other.
+    auto shownLines = std::make_shared<std::vector<std::string>>();
+    syncers_.push_back([w, &c, shownLines] {
+        std::vector<std::string>& shown = *shownLines;
+        if (shown == c.lines) return;
         // New lines are appended when the earlier ones are unchanged, so long diagnostics stay cheap
         // to follow; anything else rebuilds the text.
-        const int shown = w->document()->isEmpty() ? 0 : w->blockCount();
-        const int wanted = static_cast<int>(c.lines.size());
-        auto lastShownMatches = [&] {
-            if (shown == 0) return true;
-            if (shown > wanted) return false;
-            return w->document()->findBlockByNumber(shown - 1).text() ==
-                   toQt(c.lines[std::size_t(shown - 1)]);
-        };
-        if (shown == wanted && lastShownMatches()) return;
-        if (shown < wanted && lastShownMatches()) {
-            for (int i = shown; i < wanted; ++i) w->appendPlainText(toQt(c.lines[std::size_t(i)]));
-            return;
+        const bool extends = shown.size() < c.lines.size() && std::equal(shown.begin(), shown.end(), c.lines.begin());
+        if (!extends) {
+            w->clear();
+            shown.clear();
         }
-        w->clear();
-        for (const auto& line : c.lines) w->appendPlainText(toQt(line));
+        for (std::size_t i = shown.size(); i < c.lines.size(); ++i) w->appendPlainText(toQt(c.lines[i]));
+        shown = c.lines;
     });
 }
 

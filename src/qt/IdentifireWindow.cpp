@@ -203,23 +203,21 @@ QWidget* IdentifireWindow::buildSite() {
         const char* label;
         ui::Edit* boxes[3];
         const char* names[3];
-        void (ui::TIdentifire::*exits[3])();
+        Binder::Handler exits[3];
     };
     const Coordinate coordinates[] = {
         {"Longitude",
          {&form_.Edit33, &form_.Edit34, &form_.Edit35},
          {"Edit33", "Edit34", "Edit35"},
-         {&ui::TIdentifire::Edit33Exit, &ui::TIdentifire::Edit34Exit, &ui::TIdentifire::Edit35Exit}},
+         {[this] { form_.Edit33Exit(); }, [this] { form_.Edit34Exit(); }, [this] { form_.Edit35Exit(); }}},
         {"Latitude",
          {&form_.Edit36, &form_.Edit37, &form_.Edit38},
          {"Edit36", "Edit37", "Edit38"},
-         {&ui::TIdentifire::Edit36Exit, &ui::TIdentifire::Edit37Exit, &ui::TIdentifire::Edit38Exit}},
+         {[this] { form_.Edit36Exit(); }, [this] { form_.Edit37Exit(); }, [this] { form_.Edit38Exit(); }}},
     };
     for (const Coordinate& c : coordinates) {
         grid->addWidget(new QLabel(c.label), row, 0);
-        for (int i = 0; i < 3; ++i)
-            grid->addWidget(edit(*c.boxes[i], c.names[i], {}, [this, exit = c.exits[i]] { (form_.*exit)(); }),
-                            row, 1 + i);
+        for (int i = 0; i < 3; ++i) grid->addWidget(edit(*c.boxes[i], c.names[i], {}, c.exits[i]), row, 1 + i);
         ++row;
     }
     grid->addWidget(new QLabel("Altitude (m)"), row, 0);

@@ -532,17 +532,17 @@ QWidget* MainWindow::buildTabs() {
             const char* label;
             ui::Edit* box;
             ui::Button* set;
-            void (ui::TForm1::*onSet)();
+            Binder::Handler onSet;
             ui::Button* clear;
-            void (ui::TForm1::*onClear)();
+            Binder::Handler onClear;
         };
         const FolderRow folders[] = {
-            {"Video folder", &form_.Edit49, &form_.Button27, &ui::TForm1::Button27Click, &form_.Button28,
-             &ui::TForm1::Button28Click},
-            {"Prediction folder", &form_.Edit50, &form_.Button29, &ui::TForm1::Button29Click, &form_.Button30,
-             &ui::TForm1::Button30Click},
-            {"Camera settings", &form_.Edit51, &form_.Button31, &ui::TForm1::Button31Click, &form_.Button32,
-             &ui::TForm1::Button32Click},
+            {"Video folder", &form_.Edit49, &form_.Button27, [this] { form_.Button27Click(); }, &form_.Button28,
+             [this] { form_.Button28Click(); }},
+            {"Prediction folder", &form_.Edit50, &form_.Button29, [this] { form_.Button29Click(); },
+             &form_.Button30, [this] { form_.Button30Click(); }},
+            {"Camera settings", &form_.Edit51, &form_.Button31, [this] { form_.Button31Click(); }, &form_.Button32,
+             [this] { form_.Button32Click(); }},
         };
         int row = 0;
         for (const FolderRow& f : folders) {
@@ -550,9 +550,9 @@ QWidget* MainWindow::buildTabs() {
             e->setMaximumWidth(QWIDGETSIZE_MAX);
             binder_.edit(e, *f.box);
             auto* set = new QPushButton(toQt(f.set->caption));
-            binder_.button(set, *f.set, [this, on = f.onSet] { (form_.*on)(); });
+            binder_.button(set, *f.set, f.onSet);
             auto* clear = new QPushButton(toQt(f.clear->caption));
-            binder_.button(clear, *f.clear, [this, on = f.onClear] { (form_.*on)(); });
+            binder_.button(clear, *f.clear, f.onClear);
             auto* buttons = new QHBoxLayout;
             buttons->addWidget(e, 1);
             buttons->addWidget(set);

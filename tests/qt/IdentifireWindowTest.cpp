@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -108,6 +109,24 @@ TEST(IdentifireWindowTest, APersonPastesSelectsTypesAndApplies) {
     EXPECT_EQ(gui.windows.identifire.reportFields.observerText, "Ann Lee");
     EXPECT_EQ(gui.windows.identifire.reportFields.longitudeText, "-005 00 00.0");
     EXPECT_EQ(gui.window.findChild<QWidget*>("Panel19")->styleSheet().contains("rgb(0, 255, 255)"), true);
+}
+
+TEST(IdentifireWindowTest, ASecondTextOfTheSameShapeReplacesTheFirstOnScreen) {
+    Gui gui;
+    gui.window.show();
+    gui.window.act([&] { gui.windows.form1.SpeedButton11Click(); });
+    auto* text = gui.find<QPlainTextEdit>("Memo1");
+    ASSERT_TRUE(text);
+    // Same number of lines and the same last line: only the middle differs.
+    std::string other = twoEvents;
+    other.replace(other.find("Some Name"), 9, "Else Name");
+    gui.port.clipboard = twoEvents;
+    gui.click("Button9");
+    EXPECT_NE(text->toPlainText().toStdString().find("Some Name"), std::string::npos);
+    gui.port.clipboard = other;
+    gui.click("Button9");
+    EXPECT_NE(text->toPlainText().toStdString().find("Else Name"), std::string::npos);
+    EXPECT_EQ(text->toPlainText().toStdString().find("Some Name"), std::string::npos);
 }
 
 } // namespace
