@@ -47,6 +47,7 @@ struct CliContext {
 int runInfo(const std::vector<std::string>& words, const CliContext& context);
 int runTiming(const std::vector<std::string>& words, const CliContext& context);
 int runPredict(const std::vector<std::string>& words, const CliContext& context);
+int runModel(const std::vector<std::string>& words, const CliContext& context);
 int runMeasure(const std::vector<std::string>& words, const CliContext& context);
 int runLed(const std::vector<std::string>& words, const CliContext& context);
 int runConfig(const std::vector<std::string>& words, const CliContext& context);

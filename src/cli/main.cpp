@@ -24,6 +24,8 @@ constexpr const char* usage =
     "  predict FILE.xml [--select I] [--json]\n"
     "                               the events of an OCCULT prediction file, one event-list line each;\n"
     "                               with --select, the identification window's boxes for line I\n"
+    "  model --distance-km D --velocity V --bv B [options] [--json] [--chart FILE.png]\n"
+    "                               the diffraction model of an event (see model --help)\n"
     "  simulate OUT.ser [options]   write a synthetic star-field recording (see simulate --help)\n"
     "\n"
     "  --help                       this list\n"
@@ -52,6 +54,7 @@ int main(int argc, char** argv) {
     if (command == "led") return orv::cli::runLed(words, context);
     if (command == "config") return orv::cli::runConfig(words, context);
     if (command == "predict") return orv::cli::runPredict(words, context);
+    if (command == "model") return orv::cli::runModel(words, context);
     if (command == "simulate") return orv::cli::runSimulate(words);
     std::cerr << "orvanta-cli: unknown command " << command << "\n\n" << usage;
     return orv::cli::exitUsage;

@@ -27,6 +27,7 @@
 
 #include "qt/FileInfoWindow.h"
 #include "qt/PictureWidgets.h"
+#include "qt/SpectralPropertiesWindow.h"
 #include "qt/WaitInfoWindow.h"
 
 namespace orv::qt {
@@ -498,10 +499,15 @@ QWidget* MainWindow::buildTabs() {
         identify->setObjectName("SpeedButton11");
         binder_.button(identify, form_.SpeedButton11, [this] { form_.SpeedButton11Click(); });
         layout->addWidget(identify);
+        auto* chart = new QPushButton(toQt(form_.Button10.caption));
+        chart->setObjectName("Button10");
+        binder_.button(chart, form_.Button10, [this] { form_.Button10Click(); });
+        layout->addWidget(chart);
         auto* next = new QPushButton(toQt(form_.Button23.caption));
         binder_.button(next, form_.Button23, [this] { form_.Button23Click(); });
         layout->addWidget(next);
         layout->addStretch(1);
+        binder_.custom([this] { followSpectralCharts(); });
     }
     // Diffraction fit: the averaging and fitting ranges.
     {
@@ -584,6 +590,11 @@ QWidget* MainWindow::buildTabs() {
         checks->addWidget(centring);
         checks->addWidget(fitRange);
         layout->addLayout(checks, row++, 3);
+        auto* camera = new QComboBox;
+        camera->setObjectName("ComboBox4");
+        binder_.combo(camera, form_.ComboBox4);
+        layout->addWidget(new QLabel("Camera (spectral table)"), row, 0);
+        layout->addWidget(camera, row++, 1, 1, 3);
         layout->addWidget(hide, row, 0);
         layout->addWidget(new QLabel("nornal>> playback speed >> slow"), row, 1);
         layout->addWidget(speed, row, 2);
@@ -591,15 +602,27 @@ QWidget* MainWindow::buildTabs() {
         auto* processing = new QPlainTextEdit;
         auto* diagnostics = new QPlainTextEdit;
         auto* configArea = new QPlainTextEdit;
-        for (auto* m : {processing, diagnostics, configArea}) m->setReadOnly(true);
+        auto* sensitivity = new QPlainTextEdit;
+        sensitivity->setObjectName("Memo2");
+        for (auto* m : {processing, diagnostics, configArea, sensitivity}) m->setReadOnly(true);
         binder_.memo(processing, form_.Memo1);
         binder_.memo(diagnostics, form_.Memo3);
         binder_.memo(configArea, form_.Memo8);
+        binder_.memo(sensitivity, form_.Memo2);
         layout->addWidget(processing, row, 0, 1, 1);
         layout->addWidget(diagnostics, row, 1, 1, 1);
-        layout->addWidget(configArea, row, 2, 1, 2);
+        layout->addWidget(configArea, row, 2, 1, 1);
+        layout->addWidget(sensitivity, row, 3, 1, 1);
     }
     return tabs_;
+}
+
+// A chart window for every chart the form has opened; the earlier ones stay as they are.
+void MainWindow::followSpectralCharts() {
+    const auto& charts = form_.spectralCharts();
+    while (spectralWindows_.size() < charts.size())
+        spectralWindows_.push_back(new SpectralPropertiesWindow(*charts[spectralWindows_.size()], this));
+    for (SpectralPropertiesWindow* w : spectralWindows_) w->follow();
 }
 
 void MainWindow::syncFromForm() {
@@ -611,6 +634,7 @@ void MainWindow::syncFromForm() {
 void MainWindow::closeEvent(QCloseEvent* event) {
     form_.FormClose();
     if (fileInfoWindow_) fileInfoWindow_->close();
+    for (SpectralPropertiesWindow* w : spectralWindows_) w->close();
     event->accept();
 }
 

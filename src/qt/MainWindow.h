@@ -13,6 +13,7 @@ namespace orv::qt {
 class VideoWidget;
 class FileInfoWindow;
 class WaitInfoWindow;
+class SpectralPropertiesWindow;
 
 // The desktop face of TForm1: a widget for each of its controls, the user's actions passed to its
 // handlers, and the widgets set back from the controls after each handler.
@@ -25,6 +26,8 @@ public:
     QTabWidget* tabs() const { return tabs_; }
     VideoWidget* video() const { return video_; }
     QMenu* popupMenu() const { return popup_; }
+    // The spectral chart windows opened so far, oldest first.
+    const std::vector<SpectralPropertiesWindow*>& spectralWindows() const { return spectralWindows_; }
 
     // Copies the form's control values into the widgets.
     void syncFromForm();
@@ -42,6 +45,7 @@ private:
     QWidget* buildGraphPanel();
     QWidget* buildTabs();
     QWidget* buildIndicators();
+    void followSpectralCharts();
 
     ui::TForm1& form_;
     ui::TFileInfo* fileInfo_;
@@ -52,6 +56,7 @@ private:
     VideoWidget* video_ = nullptr;
     QMenu* popup_ = nullptr;
     std::vector<QWidget*> pictures_;
+    std::vector<SpectralPropertiesWindow*> spectralWindows_;
 };
 
 } // namespace orv::qt

@@ -32,4 +32,10 @@ Status writePng(const std::filesystem::path& path, const QImage& image) {
                                std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
+Status writeSpectralChartPng(const std::filesystem::path& path, const SpectralChartData& data) {
+    RecordingCanvas chart(spectralChartWidth, spectralChartHeight);
+    drawSpectralChart(chart, data);
+    return writePng(path, renderPicture(chart));
+}
+
 } // namespace orv::qt

@@ -7,6 +7,7 @@
 #include "base/Result.h"
 #include "display/RecordingCanvas.h"
 #include "display/RgbImage.h"
+#include "eventfit/SpectralSensitivity.h"
 
 namespace orv::qt {
 
@@ -16,5 +17,7 @@ QImage renderPicture(const RecordingCanvas& picture);
 QImage scaledImage(const RgbImage& image, int width, int height);
 // Encodes `image` as PNG and writes it whole (through a temporary file) or not at all.
 Status writePng(const std::filesystem::path& path, const QImage& image);
+// The spectral chart of these curves, at the size of the chart window's picture, as a PNG file.
+Status writeSpectralChartPng(const std::filesystem::path& path, const SpectralChartData& data);
 
 } // namespace orv::qt

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "display/RecordingCanvas.h"
 #include "state/MeasureObject.h"
 
 namespace orv::ui {
@@ -109,6 +110,12 @@ struct StringGrid {
 struct TabSheet {
     std::string name;
     std::string caption;
+    bool enabled = true;
+};
+
+// A picture control drawn through a Canvas: the calls are kept and replayed by the desktop.
+struct PictureBox {
+    RecordingCanvas canvas;
     bool enabled = true;
 };
 

@@ -13,7 +13,8 @@ constexpr int graphHeight = 186;
 
 } // namespace
 
-TForm1::TForm1(UiPort& port, const std::filesystem::path& programFolder) : port_(port) {
+TForm1::TForm1(UiPort& port, const std::filesystem::path& programFolder)
+    : port_(port), programFolder_(programFolder) {
     caption = "Orvanta II  \"VESTRA\"  protomodel 2.0.0.4K7";
     PageControl1.pages = {
         {"PreliminaryTab", "Preliminary", true},
@@ -31,6 +32,7 @@ TForm1::TForm1(UiPort& port, const std::filesystem::path& programFolder) : port_
 
     // Settings first, then the window's starting state.
     readConfiguration(programFolder);
+    loadSensitivity();
     state_.noStarYet = true;
     state_.videoLoaded = false;
     ScrollBar5.enabled = false;

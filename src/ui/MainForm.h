@@ -20,18 +20,13 @@
 #include "ui/Controls.h"
 #include "ui/FileInfoU.h"
 #include "ui/SatelliteWindows.h"
+#include "ui/SpectralProperties1.h"
 #include "ui/UiPort.h"
 #include "video/VideoOpening.h"
 
 namespace orv::ui {
 
 class TIdentifire;
-
-// A picture control drawn through a Canvas: the calls are kept and replayed by the desktop.
-struct PictureBox {
-    RecordingCanvas canvas;
-    bool enabled = true;
-};
 
 // The video image: the frame as built by the last refresh and the size it is shown at.
 struct VideoImage {
@@ -132,7 +127,9 @@ public:
     ScrollBar ScrollBar7{10, 20, 10, true}; // "Stretch"
     Button SpeedButton3{"information"}, SpeedButton5{"Video"}, SpeedButton7{"3D"};
     ScrollBar ScrollBar6{0, 100, 0, false};
-    ComboBox ComboBox4; // camera of the spectral table
+    ComboBox ComboBox4; // camera of the spectral table (Tools tab)
+    Memo Memo2;         // the camera sensitivity file's lines (Tools tab)
+    Button Button10{"Spectral chart"};
 
     // ---- Brightness (Preliminary tab) ----
     TrackBar TrackBar1{0, 1023, 0, false};
@@ -229,6 +226,19 @@ public:
     void Button30Click();
     void Button31Click(); // set the camera settings folder
     void Button32Click();
+
+    // ---- Spectral sensitivity and chart (MainFormSpectral.cpp) ----
+    // Reads the camera table again (at start-up, and before every build of the model's weights):
+    // the table, the names, Memo2 and the camera list. A file that is not a complete table is
+    // reported once, until its problem changes.
+    void loadSensitivity();
+    // "Spectral chart": opens one more chart window, drawn from the last weight build.
+    void Button10Click();
+    // The camera table, the row the model uses and the star and air curves of the last weight build.
+    SpectralState& spectral() { return spectral_; }
+    const SpectralState& spectral() const { return spectral_; }
+    // Every chart window opened so far, oldest first; they stay until the program ends.
+    const std::vector<std::unique_ptr<TSpectralProperties>>& spectralCharts() const { return spectralCharts_; }
 
     // ---- Start-up and workflow (MainForm.cpp) ----
     // The program's arguments: a video, optionally followed by a capture settings file that
@@ -337,7 +347,11 @@ private:
     bool refuseWhileResults();
 
     UiPort& port_;
+    std::filesystem::path programFolder_;
     MeasurementState state_;
+    SpectralState spectral_;
+    std::string sensitivityProblemShown_;
+    std::vector<std::unique_ptr<TSpectralProperties>> spectralCharts_;
     std::unique_ptr<ConfigFile> config_;
     TConfigDir configDir_;
     Satellites satellites_;

@@ -6,6 +6,7 @@
 #include "ui/Identifire1.h"
 #include "ui/MainForm.h"
 #include "ui/SatelliteWindows.h"
+#include "ui/SpectralProperties1.h"
 
 namespace orv::ui {
 

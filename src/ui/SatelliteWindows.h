@@ -26,13 +26,6 @@ struct TWaitInfo : FormWindow {
 struct TThreeD : FormWindow {
     TThreeD() { caption = "3D image of star"; }
 };
-struct TSpectralProperties : FormWindow {
-    TSpectralProperties() {
-        caption = "SpectralProperties";
-        clientWidth = 409;
-        clientHeight = 572;
-    }
-};
 struct TOrvConfig : FormWindow {
     TOrvConfig() { caption = "OrvConfig"; }
 };

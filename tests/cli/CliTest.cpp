@@ -659,5 +659,29 @@ TEST(CliPredictTest, ListsTheEventsAndShowsTheBoxesOfTheLineSelected) {
     EXPECT_EQ(run(cliPath(), {"predict", (dir / "missing.xml").string()}, dir.path()).status, 2);
 }
 
+TEST(CliModelTest, PrintsTheTablesAndRefusesBadInputs) {
+    TempDir dir;
+    CliRun r = run(cliPath(), {"model", "--distance-km", "2.2e8", "--velocity", "6500", "--bv", "-1", "--json",
+                               "--chart", (dir / "chart.png").string()},
+                   dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    QJsonObject o = parse(r.out);
+    EXPECT_EQ(o["starTemperature"].toInt(), 5778); // a missing colour takes a solar-type star
+    EXPECT_TRUE(o["defaultColourUsed"].toBool());
+    EXPECT_EQ(o["weights"].toArray().size(), 81);
+    EXPECT_EQ(o["model"].toArray().size(), 1001);
+    EXPECT_EQ(o["pattern"].toArray().size(), 1051);
+    // At the geometric edge a straight edge lets a quarter of the light through.
+    EXPECT_NEAR(o["pattern"].toArray()[525].toArray()[1].toDouble(), 0.25, 1e-12);
+    EXPECT_TRUE(o["stripProfile"].isObject());
+    EXPECT_TRUE(fs::exists(dir / "chart.png"));
+    EXPECT_EQ(run(cliPath(), {"model", "--velocity", "5", "--bv", "1"}, dir.path()).status, 1);
+    EXPECT_EQ(run(cliPath(), {"model", "--distance-km", "2.2e8", "--velocity", "6500", "--bv", "0.5", "--sensitivity",
+                              (dir / "missing.csv").string()},
+                  dir.path())
+                  .status,
+              2);
+}
+
 } // namespace
 } // namespace orv
