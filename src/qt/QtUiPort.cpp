@@ -111,6 +111,13 @@ std::string QtUiPort::clipboardText() {
 }
 
 void QtUiPort::processEvents() {
+    // The widgets first take what the handler has changed so far (the frame of a run, a progress
+    // bar), then the pending events run. Some 25 pictures a second are all an eye follows; syncing
+    // at every frame of a fast run would only slow the run down.
+    if (beforeEvents_ && (!sinceSync_.isValid() || sinceSync_.elapsed() >= syncIntervalMs)) {
+        beforeEvents_();
+        sinceSync_.restart();
+    }
     QApplication::processEvents();
 }
 

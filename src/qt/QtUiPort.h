@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QElapsedTimer>
+
 #include <functional>
 
 #include "ui/UiPort.h"
@@ -34,6 +36,8 @@ public:
 private:
     QWidget* parent_ = nullptr;
     std::function<void()> beforeEvents_;
+    static constexpr qint64 syncIntervalMs = 40;
+    QElapsedTimer sinceSync_;
 };
 
 } // namespace orv::qt
