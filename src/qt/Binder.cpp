@@ -168,7 +168,12 @@ void Binder::edit(QLineEdit* w, ui::Edit& c) {
     syncers_.push_back([w, &c] {
         QSignalBlocker block(w);
         const QString text = toQt(c.text);
-        if (w->text() != text) w->setText(text);
+        if (w->text() != text) {
+            w->setText(text);
+            // A text the program puts into a box starts at its beginning, as a long source or date
+            // in a narrow box should; a box being typed in keeps its cursor where the typing is.
+            if (!w->hasFocus()) w->setCursorPosition(0);
+        }
         w->setEnabled(c.enabled);
         w->setVisible(c.visible);
         setStyle(w, c.colour == ui::white ? QString() : colourStyle("QLineEdit", c.colour));

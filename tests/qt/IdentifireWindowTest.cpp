@@ -91,6 +91,7 @@ TEST(IdentifireWindowTest, APersonPastesSelectsTypesAndApplies) {
 
     list->setCurrentRow(1);
     EXPECT_EQ(gui.find<QLineEdit>("Edit4")->text(), "TYC 1234-567-1");
+    EXPECT_EQ(gui.find<QLineEdit>("Edit4")->cursorPosition(), 0) << "a text put in by the program shows its start";
     EXPECT_EQ(gui.find<QLineEdit>("Edit12")->text(), "99");
 
     gui.type("Edit28", "Ann");
