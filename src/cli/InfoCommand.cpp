@@ -59,6 +59,54 @@ std::string shownText(const std::string& stored) {
     return s;
 }
 
+const char* videoKindText(VideoKind kind) {
+    switch (kind) {
+    case VideoKind::SER: return "SER";
+    case VideoKind::FITS: return "FITS";
+    case VideoKind::AVI: return "AVI";
+    }
+    return "SER";
+}
+
+void writeFitsJson(JsonWriter& j, const FrameSource& source) {
+    const TFITSHeader& h = source.fitsHeader;
+    j.beginObject();
+    j.key("folder").value(pathText(source.fitsFolder));
+    j.key("prefix").value(source.fitsPrefix);
+    j.key("members").value(static_cast<std::int64_t>(source.fitsMembers.size()));
+    j.key("incomplete").value(source.fitsSetIncomplete);
+    j.key("currentMember").value(pathText(source.fitsCurrentMember));
+    j.key("headerCards").value(source.headerCards);
+    j.key("header").beginObject();
+    j.key("simple").value(h.simple);
+    j.key("bitpix").value(h.bitpix);
+    j.key("naxis").value(h.naxis);
+    j.key("naxis1").value(h.naxis1);
+    j.key("naxis2").value(h.naxis2);
+    j.key("gain").value(h.gain);
+    j.key("dateAvg").value(h.dateAvg);
+    j.key("dateEnd").value(h.dateEnd);
+    j.key("dateObs").value(h.dateObs);
+    j.key("dateOb2").value(h.dateOb2);
+    j.key("swCreate").value(h.swCreate);
+    j.key("frameType").value(h.frameType);
+    j.key("ccdTemp").value(h.ccdTemp);
+    j.key("yBinning").value(h.yBinning);
+    j.key("yPixelSize").value(h.yPixelSize);
+    j.key("blackLevel").value(h.blackLevel);
+    j.key("exposureTime").value(h.exposureTime);
+    j.key("rowOrder").value(h.rowOrder);
+    j.key("bScale").value(h.bScale);
+    j.key("bZero").value(h.bZero);
+    j.key("extend").value(h.extend);
+    j.key("xBinning").value(h.xBinning);
+    j.key("instrume").value(h.instrume);
+    j.endObject();
+    j.key("headerLog");
+    writeLines(j, source.fitsHeaderLog);
+    j.endObject();
+}
+
 } // namespace
 
 int runInfo(const std::vector<std::string>& words, const CliContext& context) {
@@ -83,7 +131,7 @@ int runInfo(const std::vector<std::string>& words, const CliContext& context) {
     if (args.flag("--json")) {
         JsonWriter j;
         j.beginObject();
-        j.key("videoKind").value("SER");
+        j.key("videoKind").value(videoKindText(source.videoKind));
         j.key("videoPath").value(pathText(source.videoPath));
         j.key("width").value(source.width);
         j.key("height").value(source.height);
@@ -105,6 +153,16 @@ int runInfo(const std::vector<std::string>& words, const CliContext& context) {
         j.key("startTimeLocal").value(static_cast<std::int64_t>(h.startTimeLocal));
         j.key("startTimeUtc").value(static_cast<std::int64_t>(h.startTimeUtc));
         j.endObject();
+        if (source.videoKind == VideoKind::FITS) {
+            j.key("fits");
+            writeFitsJson(j, source);
+        }
+        if (source.videoKind == VideoKind::AVI) {
+            j.key("media").beginObject();
+            j.key("frameRate").value(source.mediaFrameRate);
+            j.key("duration").value(source.mediaDuration);
+            j.endObject();
+        }
         j.key("firstStamp");
         writeStampJson(j, *first);
         j.key("lastStamp");
@@ -124,8 +182,15 @@ int runInfo(const std::vector<std::string>& words, const CliContext& context) {
     }
 
     printMessages(session);
-    std::cout << "SER video " << pathText(source.videoPath) << '\n'
-              << "  frames        " << source.frameCount << " of " << source.width << " x " << source.height
+    std::cout << videoKindText(source.videoKind) << " video " << pathText(source.videoPath) << '\n';
+    if (source.videoKind == VideoKind::FITS)
+        std::cout << "  FITS set      " << source.fitsMembers.size() << " members named "
+                  << source.fitsPrefix << "NNNNN" << source.fitsExtension
+                  << (source.fitsSetIncomplete ? " (some are missing)" : "") << '\n';
+    if (source.videoKind == VideoKind::AVI)
+        std::cout << "  decoded       " << fixed(source.mediaFrameRate, 4) << " frames per second, "
+                  << fixed(source.mediaDuration, 3) << " s\n";
+    std::cout << "  frames        " << source.frameCount << " of " << source.width << " x " << source.height
               << ", " << source.bitDepth << " bits (" << source.frameBytes << " bytes each)\n"
               << "  colour id     " << h.colorId << (h.colorId == 0 ? " (monochrome)" : " (not decoded)")
               << '\n'

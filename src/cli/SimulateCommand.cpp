@@ -14,7 +14,7 @@ namespace orv::cli {
 namespace {
 
 constexpr const char* simulateUsage =
-    "usage: orvanta-cli simulate OUT.ser [options] [--truth FILE.json] [--seed N]\n"
+    "usage: orvanta-cli simulate OUT.ser|OUT.fits|OUT.avi [options] [--truth FILE.json] [--seed N]\n"
     "\n"
     "Writes a synthetic occultation recording, the capture program's settings file beside it\n"
     "(OUT.CameraSettings.txt) and the truth about every frame (OUT.truth.json unless --truth).\n"
@@ -58,7 +58,11 @@ constexpr const char* simulateUsage =
     "  --drop-frames FIRST[-LAST]  exposures that never reach the file (repeat)\n"
     "files:\n"
     "  --truth FILE                where the truth goes (OUT.truth.json)\n"
-    "  --no-settings               no settings file\n";
+    "  --no-settings               no settings file\n"
+    "  --format ser|fits|avi       a SER file (ser); a numbered FITS set OUT_00001.fits ... with the\n"
+    "                              times in the headers (fits); an FFV1 AVI of 8-bit frames with\n"
+    "                              the stamp in the red bytes of the first eight pixels (avi)\n"
+    "  --fits-date-ob2             FITS: the exposure end as DATE-OB2, an exactly timed set\n";
 
 template <class T> bool parseNumber(const std::string& text, T& out) {
     const char* end = text.data() + text.size();
@@ -126,8 +130,8 @@ int runSimulate(const std::vector<std::string>& words) {
         "--exposure",     "--seed",       "--star",      "--star-flux",   "--drift",     "--sky",
         "--read-noise",   "--target",     "--disappear", "--reappear",    "--mag-drop",  "--distance",
         "--velocity",     "--wavelength", "--led",       "--led-peak",    "--led-width", "--led-on",
-        "--clock-offset", "--jitter",     "--stamps",    "--drop-frames", "--truth"};
-    Arguments args(words, valueOptions, {"--help", "--no-event", "--no-led", "--no-settings"});
+        "--clock-offset", "--jitter",     "--stamps",    "--drop-frames", "--truth",     "--format"};
+    Arguments args(words, valueOptions, {"--help", "--no-event", "--no-led", "--no-settings", "--fits-date-ob2"});
     if (args.flag("--help")) {
         std::cout << simulateUsage;
         return exitDone;
@@ -228,15 +232,28 @@ int runSimulate(const std::vector<std::string>& words) {
     if (!plan) return fail(exitUsage, plan.message());
 
     SimulationFiles files;
+    if (auto format = args.option("--format")) {
+        if (*format == "fits")
+            files.format = RecordingFormat::Fits;
+        else if (*format == "avi")
+            files.format = RecordingFormat::Avi;
+        else if (*format != "ser")
+            return fail(exitUsage, "--format is ser, fits or avi, got " + *format);
+    }
+    if (files.format == RecordingFormat::Avi && spec.bitDepth != 8)
+        return fail(exitUsage, "AVI recordings are written with 8-bit samples: --depth 8");
+    files.fitsEndAsOb2 = args.flag("--fits-date-ob2");
     files.cameraSettings = !args.flag("--no-settings");
     files.truthPath =
         args.option("--truth") ? std::filesystem::path(*args.option("--truth")) : truthPathFor(out);
     if (auto s = writeSimulatedRecording(out, spec, files); !s) return fail(exitUnusableInput, s.message());
 
-    std::cout << "wrote " << pathText(out) << " (" << plan->frames.size() << " frames";
+    const std::filesystem::path video = simulatedVideoPath(out, files.format);
+    std::cout << "wrote " << pathText(video) << " (" << plan->frames.size() << " frames";
+    if (files.format == RecordingFormat::Fits) std::cout << " as numbered members";
     if (!plan->droppedSlots.empty()) std::cout << ", " << plan->droppedSlots.size() << " dropped";
     std::cout << ")\n";
-    if (files.cameraSettings) std::cout << "wrote " << pathText(cameraSettingsPathFor(out)) << '\n';
+    if (files.cameraSettings) std::cout << "wrote " << pathText(cameraSettingsPathFor(video)) << '\n';
     std::cout << "wrote " << pathText(files.truthPath) << '\n';
     return exitDone;
 }

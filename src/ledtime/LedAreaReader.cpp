@@ -50,6 +50,33 @@ constexpr std::size_t mergeGapBytes = 16384;
 
 } // namespace
 
+namespace {
+
+// FITS members and decoded videos are loaded whole, into a copy of the source so that the
+// frame the window shows stays loaded.
+Result<std::vector<LedFrameSample>> readLedSamplesFrameByFrame(const FrameSource& source, const LedArea& area,
+                                                               const LedProgress& progress) {
+    FrameSource reader = source;
+    const std::int32_t count = std::max(0, source.frameCount);
+    std::vector<LedFrameSample> samples(static_cast<std::size_t>(count));
+    const std::int32_t step = progressStep(count);
+    for (std::int32_t n = 0; n < count; ++n) {
+        if (progress && (n % step == 0 || n == count - 1)) progress(n, count - 1);
+        if (auto s = reader.loadFramePixels(n); !s) return s.error();
+        LedFrameSample& sample = samples[static_cast<std::size_t>(n)];
+        sample.brightness = ledAreaMean(reader, area);
+        if (reader.videoKind == VideoKind::FITS) {
+            sample.fitsTimes = fitsHeaderTimes(reader.fitsHeader);
+            sample.stamp = sample.fitsTimes.end;
+        } else {
+            sample.stamp = reader.stampOfLoadedFrame();
+        }
+    }
+    return samples;
+}
+
+} // namespace
+
 LedAreaBounds ledAreaBounds(const LedArea& area, std::int32_t width, std::int32_t height) {
     LedAreaBounds b;
     const std::int64_t rx = std::int64_t(area.halfWidth) - 1;
@@ -74,8 +101,7 @@ double ledAreaMean(const FrameSource& source, const LedArea& area) {
 
 Result<std::vector<LedFrameSample>> readLedSamples(const FrameSource& source, const LedArea& area,
                                                    const LedProgress& progress) {
-    if (source.videoKind != VideoKind::SER)
-        return makeError(ErrorKind::Unsupported, "The LED can only be read from SER videos so far");
+    if (source.videoKind != VideoKind::SER) return readLedSamplesFrameByFrame(source, area, progress);
     const bool wide = source.bitDepth == 16;
     const std::size_t sampleBytes = wide ? 2 : 1;
     const std::size_t frameBytes = std::size_t(std::max(0, source.frameBytes));

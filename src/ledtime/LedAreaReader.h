@@ -14,7 +14,8 @@ namespace orv {
 // What the LED reading takes from one frame: the mean of the LED area and the frame's stamp.
 struct LedFrameSample {
     double brightness = 0; // on the 0..256 scale of 8-bit samples
-    TickTime stamp = 0;
+    TickTime stamp = 0;    // for a FITS frame the exposure end of its header
+    FitsFrameTimes fitsTimes; // a FITS frame's header times
 };
 
 // The pixels of the LED area that lie inside the image: columns x0..x1 and rows y0..y1. The
@@ -42,7 +43,7 @@ double ledAreaMean(const FrameSource& source, const LedArea& area);
 // stamp bytes and the rows of the LED area. Gives exactly what loading each frame in turn,
 // starting from the frame loaded now, and taking ledAreaMean and its stamp would give, short
 // reads at the end of the file included (missing bytes keep what the previous frame left).
-// `source.pixelBuffer` is not touched. Only SER videos are read this way.
+// `source.pixelBuffer` is not touched. FITS sets and other videos are read frame by frame.
 Result<std::vector<LedFrameSample>> readLedSamples(const FrameSource& source, const LedArea& area,
                                                    const LedProgress& progress = {});
 

@@ -13,6 +13,39 @@ bool consecutive(const FrameArray& f, std::size_t i) {
     return f[i].sequenceNumber >= 0 && f[i + 1].sequenceNumber == f[i].sequenceNumber + 1;
 }
 
+// A FITS set's times come from its headers: the start, middle and end of every exposure. They
+// are checked for gaps and fitted like stamps; a set whose every header carries "DATE-OB2" was
+// timed exactly by its capture program and needs no LED correction.
+void readFitsTimes(MeasurementState& state, const std::vector<LedFrameSample>& samples, LedReading& reading) {
+    FrameArray& frames = state.frames;
+    bool exact = !frames.empty();
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        frames[i].ledBrightness = samples[i].brightness;
+        storeFitsTimes(frames[i], samples[i].fitsTimes);
+        exact = exact && samples[i].fitsTimes.endFromOb2;
+    }
+    if (frames.size() > 1)
+        reading.rawIntervalMs = double(frames.back().stampTime - frames.front().stampTime) /
+                                double(frames.size() - 1) / double(ticksPerMillisecond);
+    const DropAnalysis ends = frameDropAnalysis(frames);
+    reading.diagnostics = ends.memo;
+    reading.missingExposures = ends.missingExposures;
+    reading.unusableStamps = ends.unusableStamps;
+    reading.regression = timeStampRegression(frames);
+    if (reading.regression.done) state.fittedIntervalMs = reading.regression.fittedIntervalMs;
+    reading.fitRanges = resetFitRanges(state.openIntervalMs);
+    state.ledGraphState = 1;
+    if (exact) {
+        state.timeState = TimeState::Corrected;
+        state.stepFlags.ledDone = true;
+    } else {
+        state.timeState = TimeState::LedRead;
+        state.stepFlags.ledPartial = true;
+    }
+    reading.exactlyTimed = exact;
+    reading.done = true;
+}
+
 } // namespace
 
 void rebuildEndStamps(FrameArray& f, bool stampsMarkEnd, double intervalMs) {
@@ -83,6 +116,10 @@ LedReading readLedBrightness(MeasurementState& state, CorrectionLineStore& lines
     lines.clear();
     state.ledGraphState = 1;
     FrameArray& frames = state.frames;
+    if (state.source.videoKind == VideoKind::FITS) {
+        readFitsTimes(state, *samples, reading);
+        return reading;
+    }
     const bool markEnd = state.cameraSettings.stampsMarkEnd;
     for (std::size_t i = 0; i < frames.size(); ++i) {
         frames[i].ledBrightness = (*samples)[i].brightness;

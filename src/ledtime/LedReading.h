@@ -23,6 +23,7 @@ struct LedReading {
     std::vector<std::string> diagnostics; // the frame-drop lines for the diagnostics memo
     std::int64_t missingExposures = 0;    // exposures that never reached the file
     std::int32_t unusableStamps = 0;      // frames whose own stamp was left out
+    bool exactlyTimed = false;            // a FITS set whose headers give exact times
 };
 
 // Reads the LED area and the stamp of every frame (one pass, `progress` told along the way) and

@@ -577,6 +577,9 @@ QWidget* MainWindow::buildTabs() {
         });
         auto* checkStamps = new QPushButton(toQt(form_.Button2.caption));
         binder_.button(checkStamps, form_.Button2, [this] { form_.Button2Click(); });
+        auto* fitsTest = new QPushButton(toQt(form_.Button4.caption));
+        fitsTest->setObjectName("Button4");
+        binder_.button(fitsTest, form_.Button4, [this] { form_.Button4Click(); });
         auto* fontSize = new QSpinBox;
         binder_.spin(fontSize, form_.UpDown20, [this] { form_.UpDown20Click(); });
         auto* centring = new QCheckBox(toQt(form_.CheckBox4.caption));
@@ -599,6 +602,7 @@ QWidget* MainWindow::buildTabs() {
         layout->addWidget(new QLabel("nornal>> playback speed >> slow"), row, 1);
         layout->addWidget(speed, row, 2);
         layout->addWidget(oneSecond, row++, 3);
+        layout->addWidget(fitsTest, row++, 0);
         auto* processing = new QPlainTextEdit;
         auto* diagnostics = new QPlainTextEdit;
         auto* configArea = new QPlainTextEdit;

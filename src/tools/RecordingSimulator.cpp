@@ -11,6 +11,9 @@
 #include "state/FixedTables.h"
 #include "tools/Diffraction.h"
 #include "video/CameraSettings.h"
+#include "video/FitsReader.h"
+#include "video/FitsWriter.h"
+#include "video/MediaWriter.h"
 #include "video/SerWriter.h"
 
 namespace orv {
@@ -576,12 +579,10 @@ std::filesystem::path truthPathFor(const std::filesystem::path& videoPath) {
     return p;
 }
 
-Status writeSimulatedRecording(const std::filesystem::path& path, const RecordingSpec& spec,
-                               const SimulationFiles& files) {
-    auto planned = planRecording(spec);
-    if (!planned) return planned.error();
-    const RecordingPlan& plan = *planned;
+namespace {
 
+Status writeSer(const std::filesystem::path& path, const RecordingPlan& plan) {
+    const RecordingSpec& spec = plan.spec;
     SerHeader h;
     h.fileId = "LUCAM-RECORDER";
     h.imageWidth = spec.width;
@@ -604,12 +605,82 @@ Status writeSimulatedRecording(const std::filesystem::path& path, const Recordin
         renderer.render(i, frame);
         if (auto s = writer.appendFrame(frame); !s) return s;
     }
-    if (auto s = writer.finish(); !s) return s;
+    return writer.finish();
+}
+
+// Members carry the capture clock's start, middle and end of each exposure in their headers (the
+// clock errs as it does for the stamps); the pixels hold no stamp.
+Status writeFits(const std::filesystem::path& firstMember, const RecordingPlan& plan, bool endAsOb2) {
+    const RecordingSpec& spec = plan.spec;
+    const auto member = parseFitsMemberName(pathText(firstMember.filename()));
+    FrameRenderer renderer(plan);
+    std::vector<std::uint8_t> frame(renderer.frameBytes());
+    for (std::size_t i = 0; i < plan.frames.size(); ++i) {
+        const SimulatedFrame& f = plan.frames[i];
+        renderer.render(i, frame);
+        // The stamp the renderer put into the first samples is not part of a FITS image.
+        std::fill_n(frame.begin(), std::min<std::size_t>(8, frame.size()), frame.size() > 8 ? frame[8] : 0);
+        const TickTime clockError = f.stamp - (spec.stampsMarkEnd ? f.exposureEnd : f.exposureStart);
+        FitsMemberHeader header;
+        header.width = spec.width;
+        header.height = spec.height;
+        header.bitDepth = spec.bitDepth;
+        header.start = f.exposureStart + clockError;
+        header.end = f.exposureEnd + clockError;
+        header.mid = header.start + (header.end - header.start) / 2;
+        header.endAsOb2 = endAsOb2;
+        header.exposureSeconds = plan.exposureSeconds;
+        header.instrument = spec.instrument;
+        header.software = "Orvanta simulator";
+        const auto path = firstMember.parent_path() /
+                          fitsMemberFileName(member->prefix, static_cast<std::int32_t>(i), member->extension);
+        if (auto s = writeFitsMember(path, header, frame); !s) return s;
+    }
+    return {};
+}
+
+Status writeAvi(const std::filesystem::path& path, const RecordingPlan& plan) {
+    const RecordingSpec& spec = plan.spec;
+    if (spec.bitDepth != 8)
+        return makeError(ErrorKind::Unsupported, "AVI recordings are written with 8-bit samples; ask for depth 8");
+    auto writer = MediaWriter::create(path, spec.width, spec.height, spec.frameRate, MediaCodec::Ffv1);
+    if (!writer) return writer.error();
+    FrameRenderer renderer(plan);
+    std::vector<std::uint8_t> frame(renderer.frameBytes());
+    for (std::size_t i = 0; i < plan.frames.size(); ++i) {
+        renderer.render(i, frame);
+        if (auto s = (*writer)->writeGreyFrame(frame); !s) return s;
+    }
+    return (*writer)->finish();
+}
+
+} // namespace
+
+std::filesystem::path simulatedVideoPath(const std::filesystem::path& path, RecordingFormat format) {
+    if (format != RecordingFormat::Fits) return path;
+    const std::string name = pathText(path.filename());
+    if (auto member = parseFitsMemberName(name))
+        return path.parent_path() / fitsMemberFileName(member->prefix, 0, member->extension);
+    std::string stem = pathText(path.stem());
+    stem += '_';
+    return path.parent_path() / fitsMemberFileName(stem, 0, ".fits");
+}
+
+Status writeSimulatedRecording(const std::filesystem::path& path, const RecordingSpec& spec,
+                               const SimulationFiles& files) {
+    auto planned = planRecording(spec);
+    if (!planned) return planned.error();
+    const RecordingPlan& plan = *planned;
+    const std::filesystem::path video = simulatedVideoPath(path, files.format);
+    Status written = files.format == RecordingFormat::Fits  ? writeFits(video, plan, files.fitsEndAsOb2)
+                     : files.format == RecordingFormat::Avi ? writeAvi(video, plan)
+                                                            : writeSer(video, plan);
+    if (!written) return written;
 
     if (files.cameraSettings)
-        if (auto s = writeFileAtomically(cameraSettingsPathFor(path), cameraSettingsText(plan)); !s) return s;
+        if (auto s = writeFileAtomically(cameraSettingsPathFor(video), cameraSettingsText(plan)); !s) return s;
     if (!files.truthPath.empty())
-        if (auto s = writeFileAtomically(files.truthPath, truthJson(plan, pathText(path.filename()))); !s)
+        if (auto s = writeFileAtomically(files.truthPath, truthJson(plan, pathText(video.filename()))); !s)
             return s;
     return {};
 }

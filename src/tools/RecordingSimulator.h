@@ -143,14 +143,28 @@ private:
     std::vector<std::uint32_t> touched_;    // pixels with light above the sky this frame
 };
 
+// The form a recording is written in.
+enum class RecordingFormat {
+    Ser,  // one SER file, every frame stamped
+    Fits, // a numbered FITS set: PREFIX_00001.fits, ..., the times in each member's header
+    Avi,  // an FFV1 AVI file of 8-bit frames, the stamp in the red bytes of the first eight pixels
+};
+
 // Which files to write beside the video.
 struct SimulationFiles {
     bool cameraSettings = false;     // VIDEO.CameraSettings.txt, as the capture program writes it
     std::filesystem::path truthPath; // the truth as JSON; empty: none
+    RecordingFormat format = RecordingFormat::Ser;
+    bool fitsEndAsOb2 = false; // FITS: the exposure end as "DATE-OB2" (exactly timed) instead of "DATE-END"
 };
 
-// Writes the recording as a SER video (and the files asked for). The same settings and seed give
-// the same files byte for byte.
+// The file to open for a recording written at `path`: the path itself, or for a FITS set its
+// first member (`path` names the set: "star.fits" gives star_00001.fits, and a member's own name
+// such as "star_00001.fits" keeps its prefix).
+std::filesystem::path simulatedVideoPath(const std::filesystem::path& path, RecordingFormat format);
+
+// Writes the recording (and the files asked for). The same settings and seed give the same files
+// byte for byte. The settings file goes beside simulatedVideoPath().
 Status writeSimulatedRecording(const std::filesystem::path& path, const RecordingSpec& spec,
                                const SimulationFiles& files = {});
 

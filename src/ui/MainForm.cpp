@@ -111,7 +111,8 @@ void TForm1::readConfiguration(const std::filesystem::path& programFolder) {
 }
 
 std::optional<VideoOpening> TForm1::handleCommandLine(const std::vector<std::string>& arguments) {
-    for (const auto& argument : arguments) Memo4.lines.push_back(argument + "]");
+    for (const auto& argument : arguments) commandLineLines_.push_back(argument + "]");
+    Memo4.lines = commandLineLines_;
     if (arguments.empty()) return std::nullopt;
     if (arguments.size() >= 2) state_.settingsPathOverride = arguments[1];
     return openVideo(arguments[0]);

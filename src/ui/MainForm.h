@@ -203,7 +203,7 @@ public:
     double correctedIntervalMs = 0;
 
     // ---- Files and Tools tabs ----
-    Memo Memo4; // the command line as it was given
+    Memo Memo4; // the command line as it was given, then the header of the FITS member read last
     Memo Memo6;
     Memo Memo1; // "Processing for" lines
     Memo Memo3; // diagnostics of the opening, stamp analysis, sliders
@@ -218,6 +218,7 @@ public:
     RadioGroup RadioGroup5{"Windows display scale", {"100%", "125%", "150%", "175%"}, 0, true};
     UpDown UpDown11{-1, 1, 0, false, true};
     Button Button2{"Check time stamp"};
+    Button Button4{"FITS TEST"};
 
     // ---- Tools tab (MainFormTools.cpp) ----
     void Button27Click(); // set the video folder
@@ -226,6 +227,8 @@ public:
     void Button30Click();
     void Button31Click(); // set the camera settings folder
     void Button32Click();
+    // "FITS TEST": reads a chosen FITS file's header and shows its image in the video image.
+    void Button4Click();
 
     // ---- Spectral sensitivity and chart (MainFormSpectral.cpp) ----
     // Reads the camera table again (at start-up, and before every build of the model's weights):
@@ -267,6 +270,7 @@ public:
     // ---- Frame refresh and display (MainFormFrame.cpp) ----
     void refreshFrame();
     void showFrameTime(int pos);
+    void showFitsHeaderLog();
     void ScrollBar1Change();
     void TrackBar1Change();
     void TrackBar2Change();
@@ -351,6 +355,7 @@ private:
     MeasurementState state_;
     SpectralState spectral_;
     std::string sensitivityProblemShown_;
+    std::vector<std::string> commandLineLines_; // shown at the top of Memo4
     std::vector<std::unique_ptr<TSpectralProperties>> spectralCharts_;
     std::unique_ptr<ConfigFile> config_;
     TConfigDir configDir_;

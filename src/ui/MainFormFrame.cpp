@@ -57,6 +57,7 @@ void TForm1::refreshFrame() {
         port_.showMessage(MessageKind::Error, s.message(), MessageButtons::Ok);
         return;
     }
+    if (source.videoKind == VideoKind::FITS) showFitsHeaderLog();
     grey_.build(source.bitDepth, displaySettings(),
                 source.videoKind == VideoKind::FITS && source.bitDepth == 8);
     buildFrameImage(source, grey_, Image1.bitmap);
@@ -87,6 +88,13 @@ void TForm1::refreshFrame() {
     }
 }
 
+// The "Files" tab shows the header of the member read last below the command line.
+void TForm1::showFitsHeaderLog() {
+    std::vector<std::string> lines = commandLineLines_;
+    lines.insert(lines.end(), state_.source.fitsHeaderLog.begin(), state_.source.fitsHeaderLog.end());
+    Memo4.lines = std::move(lines);
+}
+
 void TForm1::showFrameTime(int pos) {
     if (pos < 0 || pos >= state_.source.frameCount || state_.frames.empty()) {
         for (Edit* e : {&Edit3, &Edit4, &Edit5, &Edit6}) e->text.clear();
@@ -94,14 +102,28 @@ void TForm1::showFrameTime(int pos) {
     }
     FrameRecord& record = state_.frameRecord(pos);
     const bool markEnd = state_.cameraSettings.stampsMarkEnd;
-    if (state_.timeState == TimeState::StampsOnly && state_.source.videoKind != VideoKind::FITS)
-        storeStampValue(record, state_.source.stampOfLoadedFrame(), markEnd);
+    const bool fits = state_.source.videoKind == VideoKind::FITS;
+    // A FITS frame has no stamp of its own; its times are the header dates of the loaded member.
+    FitsFrameTimes fitsTimes;
+    if (state_.timeState == TimeState::StampsOnly) {
+        if (fits) {
+            fitsTimes = fitsHeaderTimes(state_.source.fitsHeader);
+            storeFitsTimes(record, fitsTimes);
+        } else {
+            storeStampValue(record, state_.source.stampOfLoadedFrame(), markEnd);
+        }
+    }
     if (record.dropFlag) {
         Edit6.text = "Frm Drop";
         return;
     }
     TickTime main = record.stampTime;
-    switch (state_.timeState) {
+    if (state_.timeState == TimeState::StampsOnly && fits) {
+        main = record.exposureStartTime;
+        Edit14.text = secondsOf(record.exposureMidTime);
+        Edit15.text = secondsOf(record.exposureEndTime);
+        Edit7.text = fixed(double(tickDifference(fitsTimes.end, fitsTimes.start)) / double(ticksPerMillisecond), 4);
+    } else switch (state_.timeState) {
     case TimeState::LedRead:
         main = record.exposureStartTime;
         Edit14.text = secondsOf(record.exposureMidTime);
@@ -127,7 +149,7 @@ void TForm1::showFrameTime(int pos) {
     Edit4.text = twoDigits(c.hour);
     Edit5.text = twoDigits(c.minute);
     Edit6.text = secondsText(c.seconds());
-    if (state_.timeState == TimeState::StampsOnly && markEnd) {
+    if (state_.timeState == TimeState::StampsOnly && markEnd && !fits) {
         // The stamp is the end of the exposure: its seconds go beside the main time.
         Edit14.text.clear();
         Edit15.text = secondsText(c.seconds());

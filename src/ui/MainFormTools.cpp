@@ -1,6 +1,7 @@
 #include "ui/MainForm.h"
 
 #include "base/FileIo.h"
+#include "display/FitsTestView.h"
 
 namespace orv::ui {
 
@@ -68,6 +69,22 @@ void TForm1::Button31Click() {
 }
 void TForm1::Button32Click() {
     clearFolder(WorkFolder::CameraSet);
+}
+
+void TForm1::Button4Click() {
+    FileDialogRequest request;
+    request.title = "Open a FITS image";
+    request.filter = "FITS (*.fits)";
+    if (!configDir_.videoFolder.empty()) request.initialFolder = configDir_.videoFolder;
+    auto chosen = port_.chooseOpenFile(request);
+    if (!chosen) return;
+    FitsTestView view = fitsTestView(*chosen);
+    std::vector<std::string> log = commandLineLines_;
+    log.insert(log.end(), view.header.log.begin(), view.header.log.end());
+    Memo4.lines = std::move(log);
+    Memo2.lines.insert(Memo2.lines.end(), view.memoLines.begin(), view.memoLines.end());
+    if (view.picture) Image1.bitmap = std::move(*view.picture);
+    if (!view.problem.empty()) port_.showMessage(MessageKind::Error, view.problem, MessageButtons::Ok);
 }
 
 } // namespace orv::ui

@@ -36,6 +36,7 @@ VideoOpening TForm1::openVideo(const std::filesystem::path& path) {
         return opening;
     }
     if (opening.outcome == VideoOpenOutcome::Stopped) return opening;
+    if (!opening.notice.empty()) port_.showMessage(MessageKind::Information, opening.notice, MessageButtons::Ok);
 
     const FrameSource& source = state_.source;
     StringGrid1.cells = {{pathText(path)}};

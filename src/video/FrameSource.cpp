@@ -75,10 +75,12 @@ Result<FrameSource> FrameSource::openSer(const std::filesystem::path& path) {
     if (header.imageWidth <= 0 || header.imageHeight <= 0)
         return badSer(path, "the header gives an image of " + std::to_string(header.imageWidth) + " x " +
                                 std::to_string(header.imageHeight) + " pixels");
-    if (header.pixelDepthPerPlane != 8 && header.pixelDepthPerPlane != 16)
-        return makeError(ErrorKind::Unsupported, "\"" + pathText(path) + "\" has " +
-                                                     std::to_string(header.pixelDepthPerPlane) +
-                                                     " bits per sample; only 8 and 16 bits can be read");
+    if (header.pixelDepthPerPlane != 8 && header.pixelDepthPerPlane != 16) {
+        std::string message = quotedPath(path);
+        message += " has " + std::to_string(header.pixelDepthPerPlane);
+        message += " bits per sample; only 8 and 16 bits can be read";
+        return makeError(ErrorKind::Unsupported, message);
+    }
     const std::int64_t bytesPerSample = header.pixelDepthPerPlane == 16 ? 2 : 1;
     const std::int64_t frameBytes = std::int64_t(header.imageWidth) * header.imageHeight * bytesPerSample;
     if (frameBytes > std::numeric_limits<std::int32_t>::max())
@@ -123,10 +125,13 @@ Result<FrameSource> FrameSource::openSer(const std::filesystem::path& path) {
 Status FrameSource::loadFramePixels(std::int32_t n) {
     if (n < 0 || n >= frameCount)
         return makeError(ErrorKind::BadFormat, "Frame " + std::to_string(n) + " is outside the video");
+    if (videoKind == VideoKind::FITS) return loadFitsFrame(n);
+    if (videoKind == VideoKind::AVI) return loadMediaFrame(n);
     // resize() keeps the existing bytes, so a short read leaves the previous frame's tail in place.
     pixelBuffer.resize(static_cast<std::size_t>(frameBytes));
     auto got = readFileAt(videoPath, frameOffset(n), pixelBuffer);
     if (!got) return got.error();
+    loadedFrame = n;
     return {};
 }
 
@@ -137,11 +142,31 @@ TickTime FrameSource::stampOfLoadedFrame() const {
 }
 
 Result<TickTime> FrameSource::readFrameStamp(std::int32_t n) {
-    if (auto s = loadFramePixels(n); !s) return s.error();
-    return stampOfLoadedFrame();
+    if (videoKind == VideoKind::SER) {
+        if (auto s = loadFramePixels(n); !s) return s.error();
+        return stampOfLoadedFrame();
+    }
+    if (n < 0 || n >= frameCount)
+        return makeError(ErrorKind::BadFormat, "Frame " + std::to_string(n) + " is outside the video");
+    if (videoKind == VideoKind::FITS) {
+        auto times = fitsFrameTimes(n);
+        if (!times) return times.error();
+        return times->end;
+    }
+    if (n == loadedFrame) return stampOfLoadedFrame();
+    return readMediaStamp(n);
 }
 
 Result<std::vector<TickTime>> FrameSource::readAllStamps() const {
+    if (videoKind != VideoKind::SER) {
+        std::vector<TickTime> stamps(static_cast<std::size_t>(std::max(0, frameCount)));
+        for (std::int32_t n = 0; n < frameCount; ++n) {
+            Result<TickTime> stamp = videoKind == VideoKind::FITS ? fitsEndTime(n) : readMediaStamp(n);
+            if (!stamp) return stamp.error();
+            stamps[static_cast<std::size_t>(n)] = *stamp;
+        }
+        return stamps;
+    }
     FileReader reader(videoPath);
     if (auto s = reader.open(); !s) return s.error();
     // The first eight bytes as a full load would leave them: a short read keeps what was there.

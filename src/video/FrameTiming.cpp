@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace orv {
 
@@ -18,13 +19,49 @@ FitRanges resetFitRanges(double intervalMs) {
     return {-100, -20, 100, 20};
 }
 
+namespace {
+
+// A FITS set's interval from the exposure ends in the headers of its first and last members. A
+// set with gaps may lack either; the nearest members that are there are taken instead, and a set
+// without two readable members has no interval.
+OpenInterval fitsOpenInterval(const FrameSource& source) {
+    constexpr std::int32_t tries = 16;
+    std::optional<std::pair<std::int32_t, TickTime>> first, last;
+    for (std::int32_t n = 0; n < std::min(tries, source.frameCount) && !first; ++n)
+        if (auto t = source.fitsFrameTimes(n); t && isValidTickTime(t->end)) first = {{n, t->end}};
+    for (std::int32_t n = source.frameCount - 1; n >= std::max(0, source.frameCount - tries) && !last; --n)
+        if (auto t = source.fitsFrameTimes(n); t && isValidTickTime(t->end)) last = {{n, t->end}};
+    OpenInterval result;
+    if (first && last && last->first > first->first)
+        result.intervalMs = double(last->second - first->second) / double(last->first - first->first) /
+                            double(ticksPerMillisecond);
+    result.frameRate = result.intervalMs > 0 ? 1000.0 / result.intervalMs : 1.0;
+    return result;
+}
+
+} // namespace
+
 Result<OpenInterval> measureOpenInterval(FrameSource& source) {
+    if (source.videoKind == VideoKind::FITS) {
+        source.unusableStamps = 0;
+        return fitsOpenInterval(source);
+    }
     auto a = source.readFrameStamp(0);
     if (!a) return a.error();
     auto b = source.readFrameStamp(source.frameCount - 1);
     if (!b) return b.error();
     TickTime first = *a, last = *b;
     std::int64_t frames = std::int64_t(source.frameCount) - 1;
+    if (source.videoKind != VideoKind::SER) {
+        // Decoding every frame of a long compressed video (or opening every member of a FITS
+        // set) only to count damaged stamps would make opening slow; the LED reading finds them.
+        source.unusableStamps = 0;
+        OpenInterval result;
+        if (frames > 0 && isValidTickTime(first) && isValidTickTime(last))
+            result.intervalMs = double(last - first) / double(frames) / double(ticksPerMillisecond);
+        result.frameRate = result.intervalMs > 0 ? 1000.0 / result.intervalMs : 1.0;
+        return result;
+    }
     // Every stamp is looked at once (eight bytes a frame), to count those that are not a time and
     // to measure between the outermost good ones when the first or last is such a stamp.
     auto stamps = source.readAllStamps();
@@ -64,7 +101,26 @@ void storeStampValue(FrameRecord& record, TickTime s, bool stampsMarkEnd) {
     }
 }
 
+void storeFitsTimes(FrameRecord& record, const FitsFrameTimes& times) {
+    const auto valid = [](TickTime t) { return isValidTickTime(t) ? t : TickTime(0); };
+    record.exposureStartTime = valid(times.start);
+    record.startParts = makeTimeParts(record.exposureStartTime);
+    record.exposureMidTime = valid(times.mid);
+    record.midParts = makeTimeParts(record.exposureMidTime);
+    record.stampFault = isValidTickTime(times.end) ? StampUsable : StampNotATime;
+    const TickTime end = valid(times.end);
+    const TimeParts parts = makeTimeParts(end);
+    record.stampTime = record.stampCopyTime = record.exposureEndTime = end;
+    record.stampParts = record.copyParts = parts;
+}
+
 Status storeFrameStamp(FrameSource& source, FrameRecord& record, std::int32_t n, bool stampsMarkEnd) {
+    if (source.videoKind == VideoKind::FITS) {
+        auto times = source.fitsFrameTimes(n);
+        if (!times) return times.error();
+        storeFitsTimes(record, *times);
+        return {};
+    }
     auto s = source.readFrameStamp(n);
     if (!s) return s.error();
     storeStampValue(record, *s, stampsMarkEnd);
@@ -72,6 +128,18 @@ Status storeFrameStamp(FrameSource& source, FrameRecord& record, std::int32_t n,
 }
 
 Status storeAllFrameStamps(const FrameSource& source, FrameArray& frames, bool stampsMarkEnd) {
+    if (source.videoKind == VideoKind::FITS) {
+        // Everything is read before anything is stored, so a member that cannot be read leaves
+        // the records as they were.
+        std::vector<FitsFrameTimes> all;
+        for (std::int32_t n = 0; n < source.frameCount && std::size_t(n) < frames.size(); ++n) {
+            auto times = source.fitsFrameTimes(n);
+            if (!times) return times.error();
+            all.push_back(*times);
+        }
+        for (std::size_t i = 0; i < all.size(); ++i) storeFitsTimes(frames[i], all[i]);
+        return {};
+    }
     auto stamps = source.readAllStamps();
     if (!stamps) return stamps.error();
     const std::size_t n = std::min(stamps->size(), frames.size());

@@ -39,7 +39,13 @@ Result<OpenInterval> measureOpenInterval(FrameSource& source);
 // not a time (before year 1 or after 9999) is stored as 0 and the record marked StampNotATime.
 void storeStampValue(FrameRecord& record, TickTime s, bool stampsMarkEnd);
 
-// Loads frame n and stores its stamp (the pixel buffer holds frame n afterwards).
+// Puts the header times of a FITS frame into its record: the start and the middle as such, and
+// the end as the stamp, its copy and the exposure end. A date outside year 1 .. 9999 is stored
+// as 0 (the end marked StampNotATime).
+void storeFitsTimes(FrameRecord& record, const FitsFrameTimes& times);
+
+// Loads frame n and stores its stamp (for SER the pixel buffer holds frame n afterwards). A FITS
+// frame's record gets its header times instead.
 Status storeFrameStamp(FrameSource& source, FrameRecord& record, std::int32_t n, bool stampsMarkEnd);
 
 // The same for every frame, reading only the stamps' bytes; the records end up as storing each

@@ -43,13 +43,9 @@ void resetObjectsForNewVideo(MeasurementState& state) {
 VideoOpening openVideo(MeasurementState& state, const std::filesystem::path& path,
                        const std::vector<std::string>& cameraList) {
     const VideoKind kind = videoKindFromPath(path);
-    if (kind == VideoKind::FITS)
-        return failed(VideoOpenOutcome::Failed, "Opening FITS image sets is not supported yet.");
-    if (kind == VideoKind::AVI)
-        return failed(VideoOpenOutcome::Failed,
-                      "Opening AVI and other compressed videos is not supported yet.");
-
-    auto opened = FrameSource::openSer(path);
+    auto opened = kind == VideoKind::SER    ? FrameSource::openSer(path)
+                  : kind == VideoKind::FITS ? FrameSource::openFitsSet(path)
+                                            : FrameSource::openMedia(path);
     if (!opened)
         return failed(opened.error().kind == ErrorKind::Unsupported ? VideoOpenOutcome::Stopped
                                                                     : VideoOpenOutcome::Failed,
@@ -60,6 +56,7 @@ VideoOpening openVideo(MeasurementState& state, const std::filesystem::path& pat
 
     VideoOpening result;
     result.outcome = VideoOpenOutcome::Opened;
+    if (opened->fitsSetIncomplete) result.notice = "This FITS data set is missing some member files.";
     state.source = std::move(*opened);
     const FrameSource& source = state.source;
 

@@ -24,6 +24,7 @@ enum class VideoOpenOutcome {
 struct VideoOpening {
     VideoOpenOutcome outcome = VideoOpenOutcome::Failed;
     std::string message; // why it stopped or failed
+    std::string notice;  // to tell the observer although the video opened
     bool settingsFileMissing = false;
     std::string settingsProblem; // an existing settings file that could not be used
     std::optional<int> cameraListSelection;

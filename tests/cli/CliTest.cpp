@@ -685,3 +685,119 @@ TEST(CliModelTest, PrintsTheTablesAndRefusesBadInputs) {
 
 } // namespace
 } // namespace orv
+
+namespace orv {
+namespace {
+
+// The same simulated recording written as a SER file, a numbered FITS set and an AVI file reads
+// alike through every command: the same frames, the same measured light, and LED-corrected
+// times on UTC.
+TEST(CliFormatsTest, TheSameRecordingReadsAlikeAsSerFitsAndAvi) {
+    TempDir dir;
+    const std::vector<std::string> recording = {"--width", "160", "--height", "120", "--frames", "300",
+                                                "--star", "60.3,50.2,120,2.2", "--drop-frames", "150",
+                                                "--seed", "5"};
+    struct Form {
+        const char* format;
+        const char* out;
+        const char* video; // the file to open
+        const char* kind;
+    };
+    const Form forms[] = {{"ser", "v.ser", "v.ser", "SER"},
+                          {"fits", "v.fits", "v_00001.fits", "FITS"},
+                          {"avi", "v.avi", "v.avi", "AVI"}};
+    std::vector<QJsonArray> measured, corrected;
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.format);
+        std::vector<std::string> args = {"simulate", (dir / form.out).string(), "--format", form.format};
+        args.insert(args.end(), recording.begin(), recording.end());
+        CliRun made = run(cliPath(), args, dir.path());
+        ASSERT_EQ(made.status, 0) << made.err;
+        const std::string video = (dir / form.video).string();
+
+        CliRun info = run(cliPath(), {"info", video, "--json"}, dir.path());
+        ASSERT_EQ(info.status, 0) << info.err;
+        QJsonObject i = parse(info.out);
+        EXPECT_EQ(i["videoKind"].toString(), form.kind);
+        EXPECT_EQ(i["frameCount"].toInt(), 299);
+        EXPECT_EQ(i["width"].toInt(), 160);
+        EXPECT_EQ(i["height"].toInt(), 120);
+        EXPECT_EQ(i["bitDepth"].toInt(), 8);
+        EXPECT_NEAR(i["openIntervalMs"].toDouble(), 1000 / 29.97 * 299 / 298, 0.5);
+
+        CliRun timing = run(cliPath(), {"timing", video, "--json"}, dir.path());
+        ASSERT_EQ(timing.status, 0) << timing.err;
+        QJsonArray timed = parse(timing.out)["frames"].toArray();
+        ASSERT_EQ(timed.size(), 299);
+        EXPECT_EQ(timed[150].toObject()["dropFlag"].toInt(), 1);
+        EXPECT_EQ(timed[150].toObject()["sequenceNumber"].toInt(), 151);
+
+        CliRun measure = run(cliPath(), {"measure", video, "--object", "60,50", "--from", "0", "--to", "298", "--json"},
+                             dir.path());
+        ASSERT_EQ(measure.status, 0) << measure.err;
+        measured.push_back(parse(measure.out)["frames"].toArray());
+
+        CliRun led = run(cliPath(), {"led", video, "--area", "148,56", "--auto", "--json"}, dir.path());
+        ASSERT_EQ(led.status, 0) << led.err;
+        QJsonObject l = parse(led.out);
+        EXPECT_EQ(l["TimeState"].toInt(), 2);
+        corrected.push_back(l["frames"].toArray());
+    }
+    // The LED corrects every form alike: the AVI carries the SER's stamps, the FITS headers the
+    // same clock's exposure ends.
+    ASSERT_EQ(corrected.size(), 3u);
+    for (std::size_t m = 1; m < corrected.size(); ++m) {
+        ASSERT_EQ(corrected[m].size(), corrected[0].size());
+        double worst = 0;
+        for (int k = 0; k < corrected[0].size(); ++k)
+            worst = std::max(worst, std::fabs(corrected[m][k].toObject()["exposureEndTime"].toDouble() -
+                                              corrected[0][k].toObject()["exposureEndTime"].toDouble()) /
+                                        1e4);
+        EXPECT_LT(worst, m == 2 ? 1e-9 : 0.2) << forms[m].format << ": largest difference from SER, ms";
+    }
+    // The pixels are the same in every form, so is the light measured.
+    ASSERT_EQ(measured.size(), 3u);
+    for (std::size_t m = 1; m < measured.size(); ++m) {
+        ASSERT_EQ(measured[m].size(), measured[0].size());
+        for (int k = 0; k < measured[0].size(); ++k)
+            EXPECT_EQ(objectOn(measured[m][k].toObject(), 1)["netSignal"].toDouble(),
+                      objectOn(measured[0][k].toObject(), 1)["netSignal"].toDouble())
+                << forms[m].format << " frame " << k;
+    }
+}
+
+TEST(CliFormatsTest, AnExactlyTimedFitsSetNeedsNoLedCorrection) {
+    TempDir dir;
+    ASSERT_EQ(run(cliPath(),
+                  {"simulate", (dir / "x.fits").string(), "--format", "fits", "--fits-date-ob2", "--width", "40",
+                   "--height", "30", "--frames", "20", "--no-led", "--star", "20,15,100,2", "--clock-offset", "0",
+                   "--jitter", "0"},
+                  dir.path())
+                  .status,
+              0);
+    CliRun led = run(cliPath(), {"led", (dir / "x_00001.fits").string(), "--json"}, dir.path());
+    ASSERT_EQ(led.status, 0) << led.err;
+    QJsonObject l = parse(led.out);
+    EXPECT_EQ(l["TimeState"].toInt(), 2);
+    QJsonArray frames = l["frames"].toArray();
+    QJsonArray truth = QJsonDocument::fromJson(QByteArray::fromStdString(test::readBytes(dir / "x.truth.json")))
+                           .object()["frames"]
+                           .toArray();
+    ASSERT_EQ(frames.size(), 20);
+    for (int k = 0; k < frames.size(); ++k) {
+        // The headers hold the exposures to the 100 ns tick, rounded where the truth is cut.
+        EXPECT_NEAR(frames[k].toObject()["exposureEndTime"].toDouble(),
+                    truth[k].toObject()["exposureEnd"].toDouble(), 1.0);
+        EXPECT_NEAR(frames[k].toObject()["exposureStartTime"].toDouble(),
+                    truth[k].toObject()["exposureStart"].toDouble(), 1.0);
+    }
+
+    // A member name that does not follow the numbering is not opened, and says why.
+    std::filesystem::copy_file(dir / "x_00001.fits", dir / "single.fits");
+    CliRun refused = run(cliPath(), {"info", (dir / "single.fits").string()}, dir.path());
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("numbered FITS set"), std::string::npos) << refused.err;
+}
+
+} // namespace
+} // namespace orv

@@ -2,6 +2,7 @@
 
 #include "support/TestSupport.h"
 #include "ui/MainForm.h"
+#include "video/FitsWriter.h"
 
 namespace orv {
 namespace {
@@ -57,9 +58,12 @@ TEST(MainFormVideoTest, AFailedOpeningIsReportedAndKeepsTheWindowAsItWas) {
     f.form.openVideo(f.videos / "v.ser");
     ASSERT_TRUE(f.port.messages.empty());
 
-    f.form.openVideo(f.videos / "set_00001.fits");
+    test::writeBytes(f.videos / "clip.avi", "RIFF....AVI LIST");
+    f.form.openVideo(f.videos / "clip.avi");
     ASSERT_EQ(f.port.messages.size(), 1u);
-    EXPECT_EQ(f.port.messages[0].text, "Opening FITS image sets is not supported yet.");
+    EXPECT_NE(f.port.messages[0].text.find("Incorrect formated file or unknown compressor."), std::string::npos)
+        << f.port.messages[0].text;
+    EXPECT_EQ(f.port.messages[0].kind, ui::MessageKind::Error);
     EXPECT_EQ(f.form.StringGrid1.cells[0][0], (f.videos / "v.ser").string());
     EXPECT_EQ(f.form.ScrollBar1.max, 4);
 }
@@ -79,6 +83,95 @@ TEST(MainFormVideoTest, StampAnalysisFillsTheMemoAndTheIntervalField) {
     EXPECT_EQ(f.form.Edit7.text, "40.0000");
     EXPECT_DOUBLE_EQ(state.fittedIntervalMs, 40.0);
     EXPECT_EQ(state.frames[101].sequenceNumber, 104);
+}
+
+// A FITS set: members 1 .. count except `missing`, 8 x 6 pixels, exposures 33.3333 ms long
+// every 40 ms from t0.
+void writeFitsSet(const std::filesystem::path& folder, int count, int missing = 0) {
+    for (int n = 0; n < count; ++n) {
+        if (n + 1 == missing) continue;
+        FitsMemberHeader h;
+        h.width = 8;
+        h.height = 6;
+        h.bitDepth = 16;
+        h.start = t0 + n * 400'000;
+        h.mid = h.start + 166'667;
+        h.end = h.start + 333'333;
+        h.instrument = "QHY174M-GPS";
+        ASSERT_TRUE(writeFitsMember(folder / fitsMemberFileName("set_", n, ".fits"), h,
+                                    std::vector<std::uint8_t>(96, std::uint8_t(n))));
+    }
+}
+
+TEST(MainFormVideoTest, AFitsFrameShowsItsHeaderTimesAndHeader) {
+    FormFixture f;
+    writeFitsSet(f.videos.path(), 5);
+    auto opening = f.form.handleCommandLine({(f.videos / "set_00003.fits").string()});
+    ASSERT_TRUE(opening);
+    ASSERT_EQ(opening->outcome, VideoOpenOutcome::Opened) << opening->message;
+    EXPECT_EQ(f.form.ScrollBar1.max, 4);
+    f.form.ScrollBar1.position = 2;
+    f.form.ScrollBar1Change();
+    // Start 12:34:56.33, middle .3466667, end .3633333.
+    EXPECT_EQ(f.form.Edit3.text, "2024.03.05");
+    EXPECT_EQ(f.form.Edit4.text, "12");
+    EXPECT_EQ(f.form.Edit5.text, "34");
+    EXPECT_EQ(f.form.Edit6.text, "56.3300");
+    EXPECT_EQ(f.form.Edit14.text, "56.3467");
+    EXPECT_EQ(f.form.Edit15.text, "56.3633");
+    EXPECT_EQ(f.form.Edit7.text, "33.3333");
+    const FrameRecord& r = f.form.state().frames[2];
+    EXPECT_EQ(r.exposureStartTime, t0 + 800'000);
+    EXPECT_EQ(r.exposureEndTime, t0 + 800'000 + 333'333);
+    // The "Files" tab shows the command line, then the header of the member shown.
+    const auto& memo = f.form.Memo4.lines;
+    ASSERT_GT(memo.size(), 3u);
+    EXPECT_EQ(memo[0], (f.videos / "set_00003.fits").string() + "]");
+    EXPECT_EQ(memo[1].substr(0, 30), "SIMPLE  =                    T");
+    EXPECT_EQ(memo.back(), "36");
+    EXPECT_EQ(std::count_if(memo.begin(), memo.end(), [](const std::string& l) { return l.starts_with("SIMPLE"); }),
+              1);
+}
+
+TEST(MainFormVideoTest, AFitsSetWithAGapOpensAfterTheNotice) {
+    FormFixture f;
+    writeFitsSet(f.videos.path(), 4, 3);
+    f.form.openVideo(f.videos / "set_00001.fits");
+    ASSERT_FALSE(f.port.messages.empty());
+    EXPECT_EQ(f.port.messages[0].text, "This FITS data set is missing some member files.");
+    EXPECT_EQ(f.port.messages[0].kind, ui::MessageKind::Information);
+    EXPECT_TRUE(f.form.state().videoLoaded);
+    EXPECT_EQ(f.form.ScrollBar1.max, 2);
+    // The third frame's member is the missing one: showing it says so and keeps the window.
+    const std::size_t before = f.port.messages.size();
+    f.form.ScrollBar1.position = 2;
+    f.form.ScrollBar1Change();
+    ASSERT_EQ(f.port.messages.size(), before + 1);
+    EXPECT_NE(f.port.messages.back().text.find("set_00003.fits"), std::string::npos) << f.port.messages.back().text;
+}
+
+TEST(MainFormVideoTest, FitsTestShowsTheDepthSizeAndPicture) {
+    FormFixture f;
+    FitsMemberHeader h;
+    h.width = 3;
+    h.height = 2;
+    h.bitDepth = 16;
+    // Samples 0, 100, 40000, 46811, 46812, 65535 (low byte first).
+    const std::vector<std::uint8_t> frame = {0, 0, 100, 0, 0x40, 0x9c, 0xdb, 0xb6, 0xdc, 0xb6, 0xff, 0xff};
+    ASSERT_TRUE(writeFitsMember(f.videos / "look.fits", h, frame));
+    f.port.fileAnswers.push_back(f.videos / "look.fits");
+    f.form.Button4Click();
+    ASSERT_GE(f.form.Memo2.lines.size(), 2u);
+    EXPECT_EQ(f.form.Memo2.lines[f.form.Memo2.lines.size() - 2], "PixelDepthPerPlane=16");
+    EXPECT_EQ(f.form.Memo2.lines.back(), "Width=3Height=2");
+    const RgbImage& picture = f.form.Image1.bitmap;
+    ASSERT_EQ(picture.width, 3);
+    ASSERT_EQ(picture.height, 2);
+    // The upper byte of 1.4 x the sample, held at 65535: 0, 0 (140), 218 (56000), 255 (65535.4
+    // rounds to 65535), 255 (65536.8 held), 255.
+    const int expected[] = {0, 0, 218, 255, 255, 255};
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(picture.at(k % 3, k / 3).r, expected[k]) << k;
+    EXPECT_TRUE(f.port.messages.empty());
 }
 
 } // namespace

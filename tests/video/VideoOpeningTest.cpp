@@ -87,6 +87,7 @@ TEST(VideoOpeningTest, AnOpeningThatCannotGoOnLeavesThePreviousVideoAsItWas) {
     }
     test::writeBytes(dir / "short.ser", "SER?");
 
+    test::writeBytes(dir / "garbage.avi", std::string(5000, 'x'));
     MeasurementState state;
     ASSERT_EQ(openVideo(state, dir / "good.ser", {}).outcome, VideoOpenOutcome::Opened);
     state.object(1).x = 33;
@@ -101,8 +102,10 @@ TEST(VideoOpeningTest, AnOpeningThatCannotGoOnLeavesThePreviousVideoAsItWas) {
         {"deep.ser", VideoOpenOutcome::Stopped, "12 bits"},
         {"short.ser", VideoOpenOutcome::Failed, "178"},
         {"absent.ser", VideoOpenOutcome::Failed, "absent.ser"},
-        {"set_00001.fits", VideoOpenOutcome::Failed, "FITS image sets is not supported yet"},
-        {"clip.avi", VideoOpenOutcome::Failed, "AVI and other compressed videos is not supported yet"},
+        {"set_00001.fits", VideoOpenOutcome::Stopped, "No FITS member"},
+        {"set-00001.fits", VideoOpenOutcome::Stopped, "not named as a member"},
+        {"clip.avi", VideoOpenOutcome::Failed, "Incorrect formated file or unknown compressor."},
+        {"garbage.avi", VideoOpenOutcome::Failed, "garbage.avi"},
     };
     for (const Case& c : cases) {
         VideoOpening opening = openVideo(state, dir / c.name, {});
