@@ -17,7 +17,7 @@ void TForm1::applyFitRanges(const FitRanges& ranges) {
 void TForm1::SpeedButton5Click() {
     FileDialogRequest request;
     request.title = "Open a video";
-    request.filter = "SER / AVI image (*.ser *.avi)|FITS (*.fits)";
+    request.filter = "SER / AVI image (*.ser *.avi)|FITS (*.fits)|All files (*)";
     if (!configDir_.videoFolder.empty()) request.initialFolder = configDir_.videoFolder;
     auto chosen = port_.chooseOpenFile(request);
     if (!chosen) return;

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <mutex>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,14 +35,18 @@ constexpr const char* unusableVideo = "Incorrect formated file or unknown compre
 // undecodable data is refused at once.
 constexpr int maxLeadingFailures = 64;
 
+// Seeks that land after the target are retried this often, each further back, before the
+// video is read again from its start.
+constexpr int maxSeekAttempts = 4;
+
 // Demuxers may report a few errors in a row on damaged data and carry on; this many in a row
 // without a packet is taken as the end of the stream.
 constexpr int maxReadErrorsInARow = 64;
 
-// Decoder threads. One decoding thread, measured with bench/MediaDecoderBench.cpp, reads
-// FFV1 and raw video as fast as automatic threading on two cores and needs no extra frames in
-// flight, which keeps seeks and steps cheap; the pictures are the same either way.
-constexpr int decoderThreads = 1;
+// Decoder threads: as many as FFmpeg finds useful. On two cores (bench/MediaDecoderBench.cpp)
+// this reads FFV1 with slices 1.7 times as fast as one thread and costs nothing where the
+// codec cannot share the work (raw video, FFV1 without slices); the pictures are the same.
+constexpr int decoderThreads = 0;
 
 void silenceFfmpegOnce() {
     static std::once_flag once;
@@ -244,7 +247,9 @@ struct MediaDecoder::Impl {
         url += pathText(path);
         int err = avio_open2(&io, url.c_str(), AVIO_FLAG_READ, nullptr, &options);
         av_dict_free(&options);
-        if (err < 0) return openFailure(ErrorKind::FileOpen, text({"The file could not be opened: ", ffmpegText(err), "."}));
+        if (err < 0)
+            return openFailure(ErrorKind::FileOpen,
+                               text({"The file could not be opened: ", ffmpegText(err), "."}));
 
         packet = av_packet_alloc();
         format = avformat_alloc_context();
@@ -256,9 +261,13 @@ struct MediaDecoder::Impl {
         av_dict_set(&options, "protocol_whitelist", "file", 0);
         err = avformat_open_input(&format, pathText(path).c_str(), nullptr, &options);
         av_dict_free(&options);
-        if (err < 0) return openFailure(ErrorKind::BadFormat, text({"The container could not be read: ", ffmpegText(err), "."}));
+        if (err < 0)
+            return openFailure(ErrorKind::BadFormat,
+                               text({"The container could not be read: ", ffmpegText(err), "."}));
         err = avformat_find_stream_info(format, nullptr);
-        if (err < 0) return openFailure(ErrorKind::BadFormat, text({"The streams could not be read: ", ffmpegText(err), "."}));
+        if (err < 0)
+            return openFailure(ErrorKind::BadFormat,
+                               text({"The streams could not be read: ", ffmpegText(err), "."}));
 
         for (unsigned i = 0; i < format->nb_streams; ++i) {
             const AVStream* st = format->streams[i];
@@ -273,8 +282,9 @@ struct MediaDecoder::Impl {
 
         const AVCodecParameters* par = stream()->codecpar;
         if (par->width <= 0 || par->height <= 0)
-            return openFailure(ErrorKind::BadFormat, text({"The video has a size of ", std::to_string(par->width), " x ",
-                                                               std::to_string(par->height), "."}));
+            return openFailure(ErrorKind::BadFormat,
+                               text({"The video has a size of ", std::to_string(par->width), " x ",
+                                     std::to_string(par->height), "."}));
         const AVCodec* decoder = avcodec_find_decoder(par->codec_id);
         if (!decoder) {
             char tag[AV_FOURCC_MAX_STRING_SIZE] = {};
@@ -289,10 +299,12 @@ struct MediaDecoder::Impl {
         err = avcodec_parameters_to_context(codec, par);
         if (err >= 0) {
             codec->pkt_timebase = stream()->time_base;
-            codec->thread_count = getenv("ORV_T") ? atoi(getenv("ORV_T")) : decoderThreads;
+            codec->thread_count = decoderThreads;
             err = avcodec_open2(codec, decoder, nullptr);
         }
-        if (err < 0) return openFailure(ErrorKind::BadFormat, text({"The decoder could not be started: ", ffmpegText(err), "."}));
+        if (err < 0)
+            return openFailure(ErrorKind::BadFormat,
+                               text({"The decoder could not be started: ", ffmpegText(err), "."}));
         return {};
     }
 
@@ -341,14 +353,16 @@ struct MediaDecoder::Impl {
         }
         const AVFrame* f = current.frame;
         if (f->width <= 0 || f->height <= 0)
-            return openFailure(ErrorKind::BadFormat, text({"The video has a size of ", std::to_string(f->width), " x ",
-                                                               std::to_string(f->height), "."}));
-        if (std::int64_t(f->width) * f->height > std::numeric_limits<std::int32_t>::max())
-            return openFailure(ErrorKind::BadFormat, text({"Its frames of ", std::to_string(f->width), " x ",
-                                                               std::to_string(f->height), " pixels are too large."}));
-        if (!exactRedLayout(f->format) && !sws_isSupportedInput(static_cast<AVPixelFormat>(f->format)))
             return openFailure(ErrorKind::BadFormat,
-                               text({"Its pixel format ", pixelFormatName(f->format), " cannot be turned into RGB."}));
+                               text({"The video has a size of ", std::to_string(f->width), " x ",
+                                     std::to_string(f->height), "."}));
+        if (std::int64_t(f->width) * f->height > std::numeric_limits<std::int32_t>::max())
+            return openFailure(ErrorKind::BadFormat,
+                               text({"Its frames of ", std::to_string(f->width), " x ",
+                                     std::to_string(f->height), " pixels are too large."}));
+        if (!exactRedLayout(f->format) && !sws_isSupportedInput(static_cast<AVPixelFormat>(f->format)))
+            return openFailure(ErrorKind::BadFormat, text({"Its pixel format ", pixelFormatName(f->format),
+                                                           " cannot be turned into RGB."}));
         width = f->width;
         height = f->height;
         // The stream starts with its first picture. The container's start time may lie earlier:
@@ -372,7 +386,8 @@ struct MediaDecoder::Impl {
             int err = av_read_frame(format, packet);
             if (err == AVERROR_EOF) return err;
             if (err < 0) {
-                if ((format->pb && avio_feof(format->pb)) || ++errorsInARow >= maxReadErrorsInARow) return err;
+                if ((format->pb && avio_feof(format->pb)) || ++errorsInARow >= maxReadErrorsInARow)
+                    return err;
                 continue;
             }
             if (packet->stream_index == streamIndex) return 0;
@@ -421,8 +436,11 @@ struct MediaDecoder::Impl {
                 sendRefused = true;
                 continue;
             }
+            // A decoder that works on several frames at once reports a failure a few packets
+            // late; the failed picture is then the one after the last picture delivered.
             std::int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-            if (ts == AV_NOPTS_VALUE) ts = saturatingAdd(lastTs, frameTicks);
+            if (ts == AV_NOPTS_VALUE || (codec->active_thread_type & FF_THREAD_FRAME))
+                ts = saturatingAdd(lastTs, frameTicks);
             av_packet_unref(packet);
             packetPending = false;
             if (sent == AVERROR_EOF) return false;
@@ -476,19 +494,30 @@ struct MediaDecoder::Impl {
 
     // Puts the decoder on the picture at or before `target`, from the key frame before it.
     Status reposition(std::int64_t target) {
-        if (target > firstTs && av_seek_frame(format, streamIndex, target, AVSEEK_FLAG_BACKWARD) >= 0) {
-            resetDecoding(target);
+        std::int64_t seekTs = target;
+        for (int attempt = 0; attempt < maxSeekAttempts && seekTs > firstTs; ++attempt) {
+            if (av_seek_frame(format, streamIndex, seekTs, AVSEEK_FLAG_BACKWARD) < 0) break;
+            resetDecoding(seekTs);
             haveCurrent = decodeNext(current);
-            if (haveCurrent && current.ts <= target) return {};
+            if (!haveCurrent) break;
+            if (current.ts <= target) return {};
+            // The key frame found is shown after the target: containers index decoding times,
+            // and B-frames stored after a key frame are shown before it. Further back, then.
+            const std::int64_t overshoot = std::max(saturatingSub(current.ts, target), std::int64_t{0});
+            const std::int64_t step = std::max(saturatingAdd(overshoot, frameTicks), frameTicks);
+            seekTs = saturatingSub(seekTs, step > (std::numeric_limits<std::int64_t>::max() >> attempt)
+                                               ? std::numeric_limits<std::int64_t>::max()
+                                               : step << attempt);
         }
-        // The seek failed or landed after the target (an index that lies, or none).
+        // The seek failed or never got before the target (an index that lies, or none).
         return rewind();
     }
 
     bool farAhead(std::int64_t target) const {
         if (saturatingSub(target, current.ts) <= aheadTicks) return false;
         // No key frame between here and the target: a seek would land behind the current picture.
-        const AVIndexEntry* key = avformat_index_get_entry_from_timestamp(stream(), target, AVSEEK_FLAG_BACKWARD);
+        const AVIndexEntry* key =
+            avformat_index_get_entry_from_timestamp(stream(), target, AVSEEK_FLAG_BACKWARD);
         return !(key && key->timestamp <= current.ts);
     }
 
@@ -498,12 +527,14 @@ struct MediaDecoder::Impl {
         const std::int64_t num = std::int64_t(rate.den) * timeBase.den;
         const std::int64_t den = 2 * std::int64_t(rate.num) * timeBase.num;
         const std::int64_t offset = av_rescale_rnd(2 * std::int64_t(n) + 1, num, den, AV_ROUND_DOWN);
-        if (offset == std::numeric_limits<std::int64_t>::min()) return std::numeric_limits<std::int64_t>::max();
+        if (offset == std::numeric_limits<std::int64_t>::min())
+            return std::numeric_limits<std::int64_t>::max();
         return saturatingAdd(startTs, offset);
     }
 
     Result<const Picture*> pictureFor(std::int32_t n) {
-        if (n < 0) return makeError(ErrorKind::BadFormat, text({"There is no frame ", std::to_string(n), "."}));
+        if (n < 0)
+            return makeError(ErrorKind::BadFormat, text({"There is no frame ", std::to_string(n), "."}));
         if (!codec) return makeError(ErrorKind::BadFormat, "The video could not be read again.");
         // Before the first picture there is nothing else to show.
         const std::int64_t target = std::max(frameTime(n), firstTs);
@@ -523,12 +554,13 @@ struct MediaDecoder::Impl {
         }
         if (current.error < 0)
             return makeError(ErrorKind::BadFormat,
-                             text({"Frame ", std::to_string(n), " could not be decoded: ", ffmpegText(current.error), "."}));
+                             text({"Frame ", std::to_string(n),
+                                   " could not be decoded: ", ffmpegText(current.error), "."}));
         const AVFrame* f = current.frame;
         if (f->width != width || f->height != height)
-            return makeError(ErrorKind::BadFormat, text({"Frame ", std::to_string(n), " has a size of ",
-                                                             std::to_string(f->width), " x ", std::to_string(f->height),
-                                                             ", not that of the video."}));
+            return makeError(ErrorKind::BadFormat,
+                             text({"Frame ", std::to_string(n), " has a size of ", std::to_string(f->width),
+                                   " x ", std::to_string(f->height), ", not that of the video."}));
         return &current;
     }
 
@@ -562,18 +594,21 @@ struct MediaDecoder::Impl {
     // Converts the rows of `f` needed for its first `rows` output rows into `rgb`.
     Status convertToRgb(const AVFrame* f, std::int32_t rows) {
         const auto format = static_cast<AVPixelFormat>(f->format);
+        // Full chroma interpolation with accurate rounding: swscale's fast YUV paths come out one
+        // or two levels dark, which photometry would carry into every measurement.
         sws = sws_getCachedContext(sws, f->width, f->height, format, f->width, f->height, AV_PIX_FMT_RGB24,
-                                   SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                   SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr,
+                                   nullptr);
         if (!sws)
-            return makeError(ErrorKind::BadFormat,
-                             text({"The pixel format ", pixelFormatName(f->format), " cannot be turned into RGB."}));
+            return makeError(ErrorKind::BadFormat, text({"The pixel format ", pixelFormatName(f->format),
+                                                         " cannot be turned into RGB."}));
         if (isYuvFormat(f->format)) {
             // Colour matrix and range from the picture, so that full-range video is not stretched.
             const bool fullRange = isFullRangeYuv(f);
             if (swsDetailsFor != sws || swsColorspace != f->colorspace || swsFullRange != fullRange) {
                 const int* table = sws_getCoefficients(f->colorspace);
-                sws_setColorspaceDetails(sws, table, fullRange ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT), 1,
-                                         0, 1 << 16, 1 << 16);
+                sws_setColorspaceDetails(sws, table, fullRange ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT),
+                                         1, 0, 1 << 16, 1 << 16);
                 swsDetailsFor = sws;
                 swsColorspace = f->colorspace;
                 swsFullRange = fullRange;
@@ -600,8 +635,9 @@ struct MediaDecoder::Impl {
         if (err >= 0) err = sws_receive_slice(sws, 0, wanted);
         sws_frame_end(sws);
         if (err < 0)
-            return makeError(ErrorKind::BadFormat, text({"A picture of pixel format ", pixelFormatName(f->format),
-                                                             " could not be turned into RGB: ", ffmpegText(err), "."}));
+            return makeError(ErrorKind::BadFormat,
+                             text({"A picture of pixel format ", pixelFormatName(f->format),
+                                   " could not be turned into RGB: ", ffmpegText(err), "."}));
         return {};
     }
 };
@@ -645,9 +681,9 @@ std::int32_t MediaDecoder::frameCount() const {
 Status MediaDecoder::readRed(std::int32_t n, std::span<std::uint8_t> red) {
     const std::size_t size = std::size_t(impl_->width) * std::size_t(impl_->height);
     if (red.size() != size)
-        return makeError(ErrorKind::BadFormat, text({"A buffer of ", std::to_string(red.size()),
-                                                         " bytes cannot hold a frame of ", std::to_string(size),
-                                                         " pixels."}));
+        return makeError(ErrorKind::BadFormat,
+                         text({"A buffer of ", std::to_string(red.size()), " bytes cannot hold a frame of ",
+                               std::to_string(size), " pixels."}));
     auto picture = impl_->pictureFor(n);
     if (!picture) return picture.error();
     return impl_->copyRed((*picture)->frame, impl_->height, impl_->width, red.data());
@@ -656,7 +692,7 @@ Status MediaDecoder::readRed(std::int32_t n, std::span<std::uint8_t> red) {
 Status MediaDecoder::readRedPrefix(std::int32_t n, std::span<std::uint8_t> red) {
     if (red.size() > std::size_t(impl_->width))
         return makeError(ErrorKind::BadFormat, text({"The top row holds only ", std::to_string(impl_->width),
-                                                         " pixels, not ", std::to_string(red.size()), "."}));
+                                                     " pixels, not ", std::to_string(red.size()), "."}));
     auto picture = impl_->pictureFor(n);
     if (!picture) return picture.error();
     if (red.empty()) return {};

@@ -32,14 +32,15 @@ public:
     double frameRate() const;
     // Seconds: the stream's duration, else the container's.
     double duration() const;
-    // duration() x frameRate() to the nearest whole number (halves away from zero), at least 1.
+    // duration() x frameRate() to the nearest whole number (halves away from zero), at most the
+    // int32 maximum; opening refuses a video where that is 0.
     std::int32_t frameCount() const;
 
-    // Frame n is the picture shown (n + 0.5) / frameRate() seconds after the stream's start: the
-    // last picture in presentation order whose time is not later. Past the end that is the last
-    // picture. Writes the red sample of every pixel of that picture, as it is in RGB, into `red`
-    // (width x height bytes, rows top to bottom). A picture that cannot be decoded gives an error
-    // and leaves `red` as it was; the decoder stays usable for other frames.
+    // Frame n is the picture shown (n + 0.5) / frameRate() seconds after the stream's start, the
+    // time of its first picture: the last picture in presentation order whose time is not later.
+    // Past the end that is the last picture. Writes the red sample of every pixel of that picture, as it is
+    // in RGB, into `red` (width x height bytes, rows top to bottom). A picture that cannot be decoded gives
+    // an error and leaves `red` as it was; the decoder stays usable for other frames.
     Status readRed(std::int32_t n, std::span<std::uint8_t> red);
 
     // The same picture, but only the first red.size() (at most width) red samples of its top row,

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <limits>
@@ -99,6 +98,20 @@ bool rgbLayoutOf(AVPixelFormat format, RgbLayout& layout) {
     return true;
 }
 
+bool rawLayoutAviNames(AVPixelFormat format) {
+    switch (format) {
+    case AV_PIX_FMT_BGR24:
+    case AV_PIX_FMT_BGRA:
+    case AV_PIX_FMT_GRAY8:
+    case AV_PIX_FMT_YUYV422:
+    case AV_PIX_FMT_UYVY422:
+    case AV_PIX_FMT_YUV420P:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 struct MediaWriter::Impl {
@@ -150,14 +163,15 @@ struct MediaWriter::Impl {
 
     Status fail(std::string_view what, int err) {
         failed = true;
-        return failure(ErrorKind::FileWrite, err < 0 ? text({what, " (", ffmpegText(err), ")"}) : std::string(what));
+        return failure(ErrorKind::FileWrite,
+                       err < 0 ? text({what, " (", ffmpegText(err), ")"}) : std::string(what));
     }
 
     Status open(double frameRate, MediaCodec codec, const std::string& pixelFormat) {
         const AVOutputFormat* container = av_guess_format(nullptr, pathText(target).c_str(), nullptr);
         if (!container)
-            return failure(ErrorKind::Unsupported,
-                           text({"no container is known for the name ending \"", pathText(target.extension()), "\""}));
+            return failure(ErrorKind::Unsupported, text({"no container is known for the name ending \"",
+                                                         pathText(target.extension()), "\""}));
 
         AVCodecID id = AV_CODEC_ID_FFV1;
         // FFV1 keeps 8-bit RGB only as packed 32-bit pixels in the machine's byte order.
@@ -176,21 +190,31 @@ struct MediaWriter::Impl {
         }
         const AVCodec* found = avcodec_find_encoder(id);
         if (!found)
-            return failure(ErrorKind::Unsupported, text({"this FFmpeg has no ", avcodec_get_name(id), " encoder"}));
+            return failure(ErrorKind::Unsupported,
+                           text({"this FFmpeg has no ", avcodec_get_name(id), " encoder"}));
         if (found->pix_fmts) {
             bool supported = false;
-            for (const AVPixelFormat* f = found->pix_fmts; *f != AV_PIX_FMT_NONE; ++f) supported |= *f == format;
+            for (const AVPixelFormat* f = found->pix_fmts; *f != AV_PIX_FMT_NONE; ++f)
+                supported |= *f == format;
             if (!supported)
-                return failure(ErrorKind::Unsupported, text({"the ", avcodec_get_name(id), " encoder cannot store ",
-                                                             av_get_pix_fmt_name(format)}));
+                return failure(ErrorKind::Unsupported,
+                               text({"the ", avcodec_get_name(id), " encoder cannot store ",
+                                     av_get_pix_fmt_name(format)}));
         }
+        // AVI names raw pixels by bit count and a few four-character codes: any other layout
+        // would be written and then read back as something else (rgb24 as bgr24).
+        if (id == AV_CODEC_ID_RAWVIDEO && std::string_view(container->name) == "avi" &&
+            !rawLayoutAviNames(format))
+            return failure(ErrorKind::Unsupported,
+                           text({"an AVI file cannot name raw ", av_get_pix_fmt_name(format), " pixels"}));
         if (avformat_query_codec(container, id, FF_COMPLIANCE_NORMAL) == 0)
             return failure(ErrorKind::Unsupported, text({"a ", container->name, " file cannot hold ",
                                                          avcodec_get_name(id), " video"}));
 
         const AVRational rate = av_d2q(frameRate, 100000);
         if (rate.num <= 0 || rate.den <= 0)
-            return failure(ErrorKind::Unsupported, text({"the frame rate ", std::to_string(frameRate), " cannot be stored"}));
+            return failure(ErrorKind::Unsupported,
+                           text({"the frame rate ", std::to_string(frameRate), " cannot be stored"}));
 
         temp = temporaryPathFor(target);
         int err = avformat_alloc_output_context2(&output, container, nullptr, pathText(temp).c_str());
@@ -215,11 +239,15 @@ struct MediaWriter::Impl {
             encoder->gop_size = 1;
         }
         if (container->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        AVDictionary* eo = nullptr;
-        if (getenv("ORV_FFV1")) av_dict_parse_string(&eo, getenv("ORV_FFV1"), "=", ",", 0);
-        if (getenv("ORV_FFV1GRAY") && codec == MediaCodec::Ffv1) { encoder->pix_fmt = AV_PIX_FMT_GRAY8; format = AV_PIX_FMT_GRAY8; }
-        err = avcodec_open2(encoder, found, &eo);
-        av_dict_free(&eo);
+        AVDictionary* codecOptions = nullptr;
+        if (id == AV_CODEC_ID_FFV1 && width >= 16 && height >= 16) {
+            // Version 3 with slices: each slice carries a checksum, and a reader can decode the
+            // slices of a frame in parallel. Tiny frames cannot be cut into four.
+            av_dict_set(&codecOptions, "level", "3", 0);
+            av_dict_set(&codecOptions, "slices", "4", 0);
+        }
+        err = avcodec_open2(encoder, found, &codecOptions);
+        av_dict_free(&codecOptions);
         if (err < 0) return fail("the encoder could not be started", err);
 
         stream = avformat_new_stream(output, nullptr);
@@ -241,8 +269,9 @@ struct MediaWriter::Impl {
         exactRgb = rgbLayoutOf(format, layout);
         grey = format == AV_PIX_FMT_GRAY8;
         if (!exactRgb) {
-            sws = sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height, format, SWS_BILINEAR, nullptr,
-                                 nullptr, nullptr);
+            sws = sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height, format,
+                                 SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr, nullptr,
+                                 nullptr);
             if (!sws)
                 return failure(ErrorKind::Unsupported,
                                text({"RGB cannot be turned into ", av_get_pix_fmt_name(format)}));
@@ -299,8 +328,8 @@ struct MediaWriter::Impl {
         for (std::int32_t y = 0; y < height; ++y) {
             const std::uint8_t* in = source + std::size_t(y) * std::size_t(width) * std::size_t(pixelStep);
             for (int c = 0; c < 3; ++c) {
-                std::uint8_t* out = frame->data[layout.plane[c]] + std::ptrdiff_t(frame->linesize[layout.plane[c]]) * y +
-                                    layout.offset[c];
+                std::uint8_t* out = frame->data[layout.plane[c]] +
+                                    std::ptrdiff_t(frame->linesize[layout.plane[c]]) * y + layout.offset[c];
                 const int step = layout.step[c];
                 const int from = greySource ? 0 : c;
                 for (std::int32_t x = 0; x < width; ++x)
@@ -308,7 +337,8 @@ struct MediaWriter::Impl {
             }
             if (layout.alpha) {
                 std::uint8_t* out = frame->data[layout.alphaPlane] +
-                                    std::ptrdiff_t(frame->linesize[layout.alphaPlane]) * y + layout.alphaOffset;
+                                    std::ptrdiff_t(frame->linesize[layout.alphaPlane]) * y +
+                                    layout.alphaOffset;
                 for (std::int32_t x = 0; x < width; ++x) out[std::ptrdiff_t(x) * layout.alphaStep] = 255;
             }
         }
@@ -325,9 +355,9 @@ struct MediaWriter::Impl {
     Status writeRgb(std::span<const std::uint8_t> rgb) {
         if (auto s = checkUsable(); !s) return s;
         if (rgb.size() != std::size_t(width) * std::size_t(height) * 3)
-            return failure(ErrorKind::FileWrite, text({"an RGB frame of ", std::to_string(rgb.size()),
-                                                       " bytes does not fit ", std::to_string(width), " x ",
-                                                       std::to_string(height), " pixels"}));
+            return failure(ErrorKind::FileWrite,
+                           text({"an RGB frame of ", std::to_string(rgb.size()), " bytes does not fit ",
+                                 std::to_string(width), " x ", std::to_string(height), " pixels"}));
         if (auto s = prepareFrame(); !s) return s;
         if (exactRgb) {
             fillExact(rgb.data(), 3, false);
@@ -340,9 +370,9 @@ struct MediaWriter::Impl {
     Status writeGrey(std::span<const std::uint8_t> samples) {
         if (auto s = checkUsable(); !s) return s;
         if (samples.size() != std::size_t(width) * std::size_t(height))
-            return failure(ErrorKind::FileWrite, text({"a grey frame of ", std::to_string(samples.size()),
-                                                       " bytes does not fit ", std::to_string(width), " x ",
-                                                       std::to_string(height), " pixels"}));
+            return failure(ErrorKind::FileWrite,
+                           text({"a grey frame of ", std::to_string(samples.size()), " bytes does not fit ",
+                                 std::to_string(width), " x ", std::to_string(height), " pixels"}));
         if (auto s = prepareFrame(); !s) return s;
         if (grey) {
             for (std::int32_t y = 0; y < height; ++y)
@@ -388,14 +418,16 @@ MediaWriter::MediaWriter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 MediaWriter::~MediaWriter() = default;
 
 Result<std::unique_ptr<MediaWriter>> MediaWriter::create(const fs::path& path, std::int32_t width,
-                                                         std::int32_t height, double frameRate, MediaCodec codec,
-                                                         const std::string& pixelFormat) {
+                                                         std::int32_t height, double frameRate,
+                                                         MediaCodec codec, const std::string& pixelFormat) {
     silenceFfmpegOnce();
     auto impl = std::make_unique<Impl>();
     impl->target = path;
-    if (width <= 0 || height <= 0 || std::int64_t(width) * height * 3 > std::numeric_limits<std::int32_t>::max())
-        return impl->failure(ErrorKind::Unsupported, text({"a frame of ", std::to_string(width), " x ",
-                                                           std::to_string(height), " pixels cannot be stored"}));
+    if (width <= 0 || height <= 0 ||
+        std::int64_t(width) * height * 3 > std::numeric_limits<std::int32_t>::max())
+        return impl->failure(ErrorKind::Unsupported,
+                             text({"a frame of ", std::to_string(width), " x ", std::to_string(height),
+                                   " pixels cannot be stored"}));
     if (!std::isfinite(frameRate) || frameRate <= 0)
         return impl->failure(ErrorKind::Unsupported,
                              text({"the frame rate ", std::to_string(frameRate), " cannot be stored"}));

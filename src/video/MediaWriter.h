@@ -25,11 +25,13 @@ public:
     // positive frame rate is stored as a fraction close to it (29.97 as 2997/100), frame n at n
     // frame intervals. FFV1 stores 8-bit RGB (bgr0), raw video bgr24 and Mpeg4 yuv420p unless
     // `pixelFormat` names another FFmpeg pixel format ("gray", "rgba", "0bgr", "yuv420p", ...).
-    // The file appears under its name only when finish() succeeds. A codec or pixel format this
-    // FFmpeg cannot write gives ErrorKind::Unsupported.
+    // Raw video keeps its layout only where the container can name it: NUT names every layout,
+    // AVI only bgr24, bgra, gray, yuyv422, uyvy422 and yuv420p (others are refused there), and
+    // MOV and Matroska fewer than NUT. The file appears under its name only when finish()
+    // succeeds. A codec or pixel format this FFmpeg cannot write gives ErrorKind::Unsupported.
     static Result<std::unique_ptr<MediaWriter>> create(const std::filesystem::path& path, std::int32_t width,
-                                                       std::int32_t height, double frameRate, MediaCodec codec,
-                                                       const std::string& pixelFormat = {});
+                                                       std::int32_t height, double frameRate,
+                                                       MediaCodec codec, const std::string& pixelFormat = {});
 
     // One frame of width x height x 3 bytes, R, G, B per pixel, rows top to bottom. In an RGB
     // pixel format of 8-bit samples (and with Ffv1 or RawVideo) every sample is kept exactly;
