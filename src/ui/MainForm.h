@@ -11,6 +11,7 @@
 #include "display/FrameDisplay.h"
 #include "display/LedGraph.h"
 #include "display/LightCurveGraph.h"
+#include "eventfit/EventFit.h"
 #include "display/RecordingCanvas.h"
 #include "ledtime/AutoCorrection.h"
 #include "ledtime/CorrectionLineStore.h"
@@ -126,7 +127,6 @@ public:
     PictureBox Image3;                      // star profile
     ScrollBar ScrollBar7{10, 20, 10, true}; // "Stretch"
     Button SpeedButton3{"information"}, SpeedButton5{"Video"}, SpeedButton7{"3D"};
-    ScrollBar ScrollBar6{0, 100, 0, false};
     ComboBox ComboBox4; // camera of the spectral table (Tools tab)
     Memo Memo2;         // the camera sensitivity file's lines (Tools tab)
     Button Button10{"Spectral chart"};
@@ -160,8 +160,20 @@ public:
     UpDown UpDown17{1, 100, 20, true, true};
     UpDown UpDown18{0, 20, 0, true, true}; // star diameter of the model, tenths of a mas
     Edit Edit45{"0.0"};                    // ... in mas
-    Edit Edit46;
-    ScrollBar ScrollBar9{0, 100, 50, true};
+    Edit Edit46{"50"};                     // step height of a double star, %
+    ScrollBar ScrollBar9{0, 100, 50, true}; // 100 - step height
+    ScrollBar ScrollBar6{0, 892, 0, false}; // contact angle, tenths of a degree
+    Edit Edit18{"0"};                       // ... in degrees
+    ScrollBar ScrollBar8{0, 2000, 0, true}; // time difference of a double star, ms
+    Edit Edit47{"0"};
+    CheckBox CheckBox10{"Use predicted mag drop"};
+    CheckBox CheckBox5{"MonoChrone diffraction line"};
+    CheckBox CheckBox8{"Disp"}; // the results text on the graph
+    RadioGroup RadioGroup4{"Auto fit", {"None", "Contact A.", "Step height", "Time dif."}, 0};
+    Button Button18{"Fit to diffraction curve /  obtain event time"};
+    Button Button19{"\u03C72"};
+    Button Button20{"Add to List"}, Button21{"Case of Miss"}, Button22{"Delete row"};
+    ProgressBar ProgressBar1{0, 100, 0};
     StringGrid StringGrid2, StringGrid3{{{""}}, 0}, StringGrid4, StringGrid5;
     ComboBox ComboBox8, ComboBox9, ComboBox10, ComboBox11;
     Panel Panel38, Panel39, Panel40, Panel5, Panel29, Panel28;
@@ -256,6 +268,43 @@ public:
     void SpeedButton11Click(); // show the identification window
     void SpeedButton17Click();
     void FormClose();
+
+    // ---- Diffraction fit (MainFormFit.cpp) ----
+    // The ranges, the event kind and the levels from the range controls (after every range change).
+    void recomputeRanges();
+    void UpDown12Click();
+    void UpDown13Click();
+    void UpDown14Click();
+    void UpDown15Click();
+    void UpDown16Click();
+    void UpDown17Click();
+    void ScrollBar6Change(); // contact angle
+    void Edit18Enter();
+    void UpDown18Click(); // star diameter
+    void ScrollBar9Change(); // step height
+    void Edit46Exit();
+    void Edit46Enter();
+    void ScrollBar8Change(); // time difference
+    void Edit47Commit();     // leaving Edit47 or Enter in it
+    void Button18Click();    // fit, with the automatic search chosen
+    void Button19Click();    // the chi-square listing
+    void Button20Click();    // add to the results list
+    void Button21Click();    // case of miss
+    void Button22Click();    // delete the selected row of the results list
+    void CheckBox8Click();   // the results text on the graph
+    // The model inputs as the page and the identification give them.
+    ModelInputs modelInputs() const;
+    FitSettings fitSettings() const;
+    // One fit with the controls as they stand (builds the model, fits, writes StringGrid4).
+    bool fitOnce();
+    const FitOutcome& fitOutcome() const { return fit_.outcome; }
+    const LevelStatistics& levels() const { return fit_.levels; }
+    const RangeEnds& rangeEnds() const { return fit_.ends; }
+    const DiffractionModel& model() const { return fit_.model; }
+    EventKind eventKind() const { return fit_.kind; }
+    // Trials of the last automatic search: (setting, score), in the order run.
+    const std::vector<std::pair<double, double>>& autoFitTrials() const { return fit_.trials; }
+    bool defaultModelGeometryUsed() const { return fit_.defaultGeometry; }
 
     // ---- Video (MainFormVideo.cpp) ----
     void SpeedButton5Click(); // "Video": choose and open
@@ -373,6 +422,24 @@ private:
     bool suppressRangeControls_ = false;
     void showCorrectionTable();
     void afterCorrection(const AppliedCorrection& applied);
+    FitRanges6 fitRanges6() const;
+    double scoreTrial(std::int32_t index);
+    std::int32_t bestTrial(std::int32_t from, std::int32_t to) const;
+    void keepRangesOrdered();
+    void drawFitOverlay();
+
+    // What the diffraction fit keeps between handlers.
+    struct FitState {
+        DiffractionModel model;
+        RangeEnds ends;
+        LevelStatistics levels;
+        EventKind kind = EventKind::D;
+        FitOutcome outcome;
+        AutoFitScores scores;
+        std::vector<std::pair<double, double>> trials;
+        bool inProgress = false;
+        bool defaultGeometry = false;
+    } fit_;
 };
 
 // The colour "Current operation" takes for its chosen item.

@@ -1,0 +1,414 @@
+// The "Diffraction fit" tab: ranges around the event, the model's settings, the fit with its
+// automatic searches, and the results list.
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "base/Numeric.h"
+#include "display/ChiSquareMap.h"
+#include "display/FittedCurve.h"
+#include "eventfit/EventResults.h"
+#include "ui/Identifire1.h"
+#include "ui/MainForm.h"
+
+namespace orv::ui {
+
+namespace {
+
+std::optional<double> numberIn(const std::string& text) {
+    std::size_t from = text.find_first_not_of(' ');
+    if (from == std::string::npos) return std::nullopt;
+    std::size_t to = text.find_last_not_of(' ');
+    double v = 0;
+    const char* first = text.data() + from;
+    const char* last = text.data() + to + 1;
+    if (*first == '+') ++first;
+    const auto [ptr, ec] = std::from_chars(first, last, v);
+    if (ec != std::errc() || ptr != last || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::optional<std::int32_t> integerIn(const std::string& text) {
+    std::size_t from = text.find_first_not_of(' ');
+    if (from == std::string::npos) return std::nullopt;
+    std::size_t to = text.find_last_not_of(' ');
+    std::int64_t v = 0;
+    const char* first = text.data() + from;
+    const char* last = text.data() + to + 1;
+    if (*first == '+') ++first;
+    const auto [ptr, ec] = std::from_chars(first, last, v);
+    if (ec != std::errc() || ptr != last || v < INT32_MIN || v > INT32_MAX) return std::nullopt;
+    return static_cast<std::int32_t>(v);
+}
+
+// A typical main-belt event when nothing has been identified: 2 AU away, the shadow at 8 km/s.
+constexpr double defaultDistanceKm = 3.0e8;
+constexpr double defaultShadowVelocity = 8000;
+
+std::vector<std::vector<std::string>> gridOf(const std::vector<EventResult>& rows) {
+    std::vector<std::vector<std::string>> cells;
+    for (const EventResult& r : rows) cells.emplace_back(r.begin(), r.end());
+    return cells;
+}
+
+std::vector<EventResult> rowsOf(const std::vector<std::vector<std::string>>& cells, std::size_t from) {
+    std::vector<EventResult> rows;
+    for (std::size_t i = from; i < cells.size(); ++i) {
+        EventResult r;
+        for (std::size_t k = 0; k < r.size() && k < cells[i].size(); ++k) r[k] = cells[i][k];
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+} // namespace
+
+FitRanges6 TForm1::fitRanges6() const {
+    return FitRanges6{UpDown12.position, UpDown13.position, UpDown14.position, UpDown15.position,
+                      UpDown16.position, UpDown17.position, CheckBox6.checked};
+}
+
+void TForm1::recomputeRanges() {
+    if (state_.frames.empty()) return;
+    const std::int32_t e = state_.runRange.eventFrame;
+    fit_.ends = computeRanges(state_.frames, e, fitRanges6());
+    Edit54.text = std::to_string(fit_.ends.preCount);
+    Edit55.text = std::to_string(fit_.ends.postCount);
+    Memo5.lines.push_back(fit_.ends.memoLine());
+    fit_.kind = decideEventKind(state_.frames, e, fitRanges6());
+    Edit58.text = std::string(1, fit_.kind == EventKind::D ? 'D' : 'R');
+    double drop = 1.0;
+    if (satellites_.identifire)
+        if (auto v = numberIn(satellites_.identifire->reportFields.magDropText)) drop = *v;
+    if (auto levels = computeLevels(state_.frames, fit_.ends, drop)) fit_.levels = *levels;
+}
+
+// The pre and post ranges keep their order and the fit range stays inside the statistics ranges.
+void TForm1::keepRangesOrdered() {
+    const bool d = fit_.kind == EventKind::D;
+    const int preGap = d ? 1 : 0, postGap = d ? 0 : 1;
+    if (UpDown12.position > UpDown13.position - preGap) UpDown12.position = UpDown13.position - preGap;
+    if (UpDown15.position < UpDown14.position + postGap) UpDown15.position = UpDown14.position + postGap;
+    UpDown12.max = UpDown13.position;
+    UpDown13.min = UpDown12.position;
+    UpDown15.min = UpDown14.position;
+    UpDown14.max = UpDown15.position;
+    if (UpDown16.position < UpDown12.position) UpDown16.position = UpDown12.position;
+    if (UpDown17.position > UpDown15.position) UpDown17.position = UpDown15.position;
+}
+
+void TForm1::UpDown12Click() {
+    recomputeRanges();
+    keepRangesOrdered();
+    Memo5.lines.push_back("Pre-Outer large limit= " + std::to_string(UpDown12.position));
+    recomputeRanges();
+    drawGraph(true);
+}
+
+void TForm1::UpDown13Click() {
+    recomputeRanges();
+    keepRangesOrdered();
+    recomputeRanges();
+    drawGraph(true);
+}
+
+void TForm1::UpDown14Click() {
+    UpDown13Click();
+}
+
+void TForm1::UpDown15Click() {
+    recomputeRanges();
+    keepRangesOrdered();
+    Memo5.lines.push_back("Post-Outer large limit= " + std::to_string(UpDown15.position));
+    recomputeRanges();
+    drawGraph(true);
+}
+
+void TForm1::UpDown16Click() {
+    recomputeRanges();
+    drawGraph(true);
+}
+
+void TForm1::UpDown17Click() {
+    UpDown16Click();
+}
+
+void TForm1::ScrollBar6Change() {
+    Edit18.text = fixed(ScrollBar6.position / 10.0, 0);
+}
+
+void TForm1::Edit18Enter() {
+    const double v = numberIn(Edit18.text).value_or(0);
+    ScrollBar6.position = std::clamp(static_cast<int>(nearest(v * 10)), ScrollBar6.min, ScrollBar6.max);
+    ScrollBar6Change();
+}
+
+void TForm1::UpDown18Click() {
+    Edit45.text = fixed(UpDown18.position / 10.0, 1);
+}
+
+void TForm1::ScrollBar9Change() {
+    Edit46.text = std::to_string(100 - ScrollBar9.position);
+}
+
+void TForm1::Edit46Exit() {
+    auto v = integerIn(Edit46.text);
+    if (!v) {
+        v = 50;
+        Edit46.text = "50";
+    }
+    ScrollBar9.position = std::clamp(100 - *v, ScrollBar9.min, ScrollBar9.max);
+}
+
+void TForm1::Edit46Enter() {
+    auto v = integerIn(Edit46.text);
+    if (!v) {
+        v = 0;
+        Edit46.text = std::string(1, '0');
+    }
+    ScrollBar9.position = std::clamp(100 - *v, ScrollBar9.min, ScrollBar9.max);
+}
+
+void TForm1::ScrollBar8Change() {
+    Edit47.text = std::to_string(ScrollBar8.position);
+}
+
+void TForm1::Edit47Commit() {
+    auto v = integerIn(Edit47.text);
+    if (!v) {
+        v = 0;
+        Edit47.text = std::string(1, '0');
+    }
+    if (*v > 2000) {
+        v = 2000;
+        Edit47.text = "2000";
+    }
+    ScrollBar8.position = std::clamp(*v, ScrollBar8.min, ScrollBar8.max);
+}
+
+ModelInputs TForm1::modelInputs() const {
+    ModelInputs in;
+    const TIdentifire* id = satellites_.identifire;
+    const bool identified = id && id->identificationApplied;
+    in.distanceKm = identified ? id->selectedEvent.distance : defaultDistanceKm;
+    in.shadowVelocity = identified ? id->selectedEvent.shadowVelocity : defaultShadowVelocity;
+    in.colourBV = identified ? id->selectedEvent.colourBV : -1;
+    in.contactAngleDeg = ScrollBar6.position / 10.0;
+    in.diameterMas = UpDown18.position / 10.0;
+    in.stepHeightPct = 100 - ScrollBar9.position;
+    in.timeDifferenceMs = ScrollBar8.position;
+    in.frameIntervalMs = numberIn(Edit7.text).value_or(100);
+    const SpectralArray sensitivity = spectral_.modelSensitivity();
+    std::copy(sensitivity.begin(), sensitivity.end(), in.sensitivity.begin());
+    return in;
+}
+
+FitSettings TForm1::fitSettings() const {
+    FitSettings s;
+    s.frameIntervalMs = numberIn(Edit7.text).value_or(100);
+    s.intervalText = Edit7.text;
+    s.usePredictedDrop = CheckBox10.checked;
+    s.contactAngleDeg = ScrollBar6.position / 10.0;
+    s.stepHeightPct = 100 - ScrollBar9.position;
+    s.timeDifferenceMs = Edit47.text == "0" ? 0 : ScrollBar8.position;
+    return s;
+}
+
+bool TForm1::fitOnce() {
+    const TIdentifire* id = satellites_.identifire;
+    fit_.defaultGeometry = !(id && id->identificationApplied);
+    loadSensitivity();
+    if (fit_.model.buildModel(modelInputs()) != ModelBuild::Built) return false;
+    recomputeRanges();
+    fit_.outcome = fitEventTime(state_.frames, state_.runRange.eventFrame, fit_.kind, fit_.ends, fit_.levels,
+                                fit_.model, fitSettings(), &fit_.scores);
+    if (!fit_.outcome.fitted) return false;
+    StringGrid4.cells = gridOf(currentResultRows(fit_.outcome, fit_.levels, Edit18.text));
+    return true;
+}
+
+double TForm1::scoreTrial(std::int32_t index) {
+    fit_.scores.current = index;
+    port_.processEvents();
+    port_.sleepMs(10);
+    fitOnce();
+    drawGraph(true);
+    return fit_.scores.at(index);
+}
+
+std::int32_t TForm1::bestTrial(std::int32_t from, std::int32_t to) const {
+    std::int32_t best = from;
+    double bestScore = std::numeric_limits<double>::infinity();
+    for (std::int32_t k = from; k <= to; ++k)
+        if (fit_.scores.at(k) < bestScore) {
+            bestScore = fit_.scores.at(k);
+            best = k;
+        }
+    return best;
+}
+
+void TForm1::Button18Click() {
+    if (!state_.videoLoaded || state_.frames.empty()) return;
+    if (ScrollBar8.position > 0 && (ScrollBar9.position == 0 || ScrollBar9.position == 100)) {
+        ScrollBar8.position = 0;
+        ScrollBar8Change();
+        ScrollBar9.position = 50;
+        ScrollBar9Change();
+    }
+    recomputeRanges();
+    if (fit_.kind == EventKind::D && Edit54.text == "1") {
+        port_.showMessage(MessageKind::Warning, "On Disappearance, the number of Green points should be set to 2 or more",
+                          MessageButtons::Ok);
+        return;
+    }
+    if (fit_.kind == EventKind::R && Edit55.text == "1") {
+        port_.showMessage(MessageKind::Warning, "On Reappearance, the number of Orange points should be set to 2 or more",
+                          MessageButtons::Ok);
+        return;
+    }
+    StringGrid4.cells = gridOf(std::vector<EventResult>(2));
+    CheckBox8.checked = false;
+    fit_.inProgress = true;
+    fit_.trials.clear();
+    const auto trial = [&](std::int32_t index, double setting) {
+        const double score = scoreTrial(index);
+        fit_.trials.emplace_back(setting, score);
+    };
+    const int mode = RadioGroup4.itemIndex;
+    if (mode == 1) {
+        fit_.scores.reset();
+        for (std::int32_t d = 0; d <= 17; ++d) {
+            ScrollBar6.position = 50 * d;
+            ScrollBar6Change();
+            ProgressBar1.position = 3 * d;
+            trial(d, 5.0 * d);
+        }
+        const std::int32_t coarse = bestTrial(0, 17);
+        fit_.scores.reset();
+        for (std::int32_t d = -5; d <= 5; ++d) {
+            const std::int32_t angle = 5 * coarse + d;
+            if (angle < 0 || angle > 89) continue;
+            ScrollBar6.position = angle * 10;
+            ScrollBar6Change();
+            ProgressBar1.position = 5 * d + 75;
+            trial(d, angle);
+        }
+        const std::int32_t fine = bestTrial(-5, 5);
+        ScrollBar6.position = std::clamp(5 * coarse + fine, 0, 89) * 10;
+        ScrollBar6Change();
+    } else if (mode == 2 && ScrollBar8.position > 0) {
+        fit_.scores.reset();
+        for (std::int32_t k = 1; k <= 10; ++k) {
+            ScrollBar9.position = std::max(0, 95 - 10 * k);
+            ScrollBar9Change();
+            ProgressBar1.position = 3 * k;
+            trial(k, 100 - ScrollBar9.position);
+        }
+        const std::int32_t coarse = bestTrial(1, 10);
+        fit_.scores.reset();
+        for (std::int32_t e = -5; e <= 5; ++e) {
+            const std::int32_t bar = 95 - 10 * coarse + e;
+            if (bar < 0 || bar > 99) continue;
+            ScrollBar9.position = bar;
+            ScrollBar9Change();
+            ProgressBar1.position = 5 * e + 75;
+            trial(e, 100 - bar);
+        }
+        const std::int32_t fine = bestTrial(-5, 5);
+        ScrollBar9.position = std::clamp(95 - 10 * coarse + fine, 0, 99);
+        ScrollBar9Change();
+    } else if (mode == 3) {
+        const auto setDifference = [&](std::int32_t ms) {
+            ScrollBar8.position = std::clamp(ms, ScrollBar8.min, ScrollBar8.max);
+            ScrollBar8Change();
+        };
+        fit_.scores.reset();
+        for (std::int32_t k = 0; k <= 10; ++k) {
+            setDifference(100 * k);
+            ProgressBar1.position = 3 * k + 3;
+            trial(k, 100 * k);
+        }
+        const std::int32_t coarse = 100 * bestTrial(0, 10);
+        fit_.scores.reset();
+        for (std::int32_t e = -5; e <= 5; ++e) {
+            const std::int32_t v = coarse + 10 * e;
+            if (v < 0 || v >= 10000) continue;
+            setDifference(v);
+            ProgressBar1.position = 3 * e + 51;
+            trial(e, v);
+        }
+        const std::int32_t middle = coarse + 10 * bestTrial(-5, 5);
+        fit_.scores.reset();
+        for (std::int32_t f = -5; f <= 5; ++f) {
+            const std::int32_t v = middle + f;
+            if (v < 0 || v >= 10000) continue;
+            setDifference(v);
+            ProgressBar1.position = 3 * f + 81;
+            trial(f, v);
+        }
+        setDifference(middle + bestTrial(-5, 5));
+    }
+    fit_.scores.current = 0;
+    fitOnce();
+    ProgressBar1.position = 100;
+    drawGraph(true);
+    drawFitOverlay();
+    fit_.inProgress = false;
+}
+
+void TForm1::drawFitOverlay() {
+    if (!fit_.outcome.fitted) return;
+    drawFittedCurve(Image4.canvas, state_, fit_.outcome, fit_.model, state_.runRange.eventFrame,
+                    fitSettings().frameIntervalMs, CheckBox5.checked, fit_.levels);
+}
+
+void TForm1::Button19Click() {
+    Memo1.lines.clear();
+    const auto lines = chi2Listing(fit_.outcome);
+    Memo4.lines.insert(Memo4.lines.end(), lines.begin(), lines.end());
+}
+
+void TForm1::Button20Click() {
+    std::vector<EventResult> list = rowsOf(StringGrid3.cells, 1);
+    const std::vector<EventResult> current = rowsOf(StringGrid4.cells, 0);
+    std::vector<EventResult> rows = current;
+    rows.resize(2);
+    const std::size_t selected = addToList(list, rows);
+    std::vector<std::vector<std::string>> cells{std::vector<std::string>(eventResultHeader.begin(), eventResultHeader.end())};
+    for (const auto& r : gridOf(list)) cells.push_back(r);
+    StringGrid3.cells = std::move(cells);
+    StringGrid3.row = static_cast<int>(selected) + 1;
+}
+
+void TForm1::Button21Click() {
+    if (state_.frames.empty()) return;
+    const FrameRecord& f = state_.frameRecord(std::clamp<int>(state_.runRange.eventFrame, 0, int(state_.frames.size()) - 1));
+    StringGrid4.cells = gridOf(missRows(missTime(f), Edit47.text == "0"));
+}
+
+void TForm1::Button22Click() {
+    if (StringGrid3.cells.size() < 2 || StringGrid3.row < 1) return;
+    std::vector<EventResult> list = rowsOf(StringGrid3.cells, 1);
+    deleteRow(list, static_cast<std::size_t>(StringGrid3.row - 1));
+    std::vector<std::vector<std::string>> cells{std::vector<std::string>(eventResultHeader.begin(), eventResultHeader.end())};
+    for (const auto& r : gridOf(list)) cells.push_back(r);
+    StringGrid3.cells = std::move(cells);
+    StringGrid3.row = std::min<int>(StringGrid3.row, static_cast<int>(StringGrid3.cells.size()) - 1);
+}
+
+void TForm1::CheckBox8Click() {
+    drawGraph(true);
+    drawFitOverlay();
+    if (!CheckBox8.checked) return;
+    const std::vector<EventResult> current = rowsOf(StringGrid4.cells, 0);
+    const ModelInputs in = modelInputs();
+    const auto lines = resultsTextLines(current, in.distanceKm, in.shadowVelocity, Edit18.text, Edit46.text, Edit47.text);
+    int eventLines = 0;
+    for (const EventResult& r : current)
+        if (!r[0].empty() && r[0][0] != 'M') ++eventLines;
+    drawResultsText(Image4.canvas, lines, TrackBar5.position, TrackBar6.position, UpDown20.position,
+                    RadioGroup5.itemIndex, eventLines);
+}
+
+} // namespace orv::ui

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "support/TestSupport.h"
+#include "tools/RecordingSimulator.h"
+#include "ui/OrvantaWindows.h"
+
+namespace orv {
+namespace {
+
+using ui::TForm1;
+
+// A simulated disappearance and reappearance timed through the window: the run, a click on the
+// event frame, the fit, and the results list.
+TEST(MainFormFitTest, TheFitTimesASimulatedEventWithinItsErrorAndTheListKeepsTimeOrder) {
+    test::TempDir programFolder, videos;
+    RecordingSpec spec = defaultRecordingSpec();
+    spec.width = 160;
+    spec.height = 120;
+    spec.frameCount = 300;
+    spec.frameRate = 25;
+    spec.clockOffsetSeconds = 0;
+    spec.stampJitterMs = 0;
+    spec.led.enabled = false;
+    spec.stars = {{60.3, 50.2, 150, 2.2}};
+    spec.event.distanceKm = 1.5e8;
+    spec.event.velocityKmPerSecond = 5;
+    ASSERT_TRUE(writeSimulatedRecording(videos / "occ.ser", spec));
+    auto plan = planRecording(spec);
+    ASSERT_TRUE(plan);
+
+    ui::ScriptedUiPort port;
+    ui::OrvantaWindows windows(port, programFolder.path());
+    TForm1& f = windows.form1;
+    f.openVideo(videos / "occ.ser");
+    ASSERT_TRUE(f.state().videoLoaded);
+    f.Image1MouseDown(TForm1::MouseButton::Left, 60, 50);
+    // The stamps give the frame times; reading them sets the exposure middles the fit refers to.
+    f.Button1Click();
+    port.onProcessEvents = [&] {
+        if (f.ScrollBar1.position == 299 && f.state().stopRequest == 0) f.SpeedButton2Click();
+    };
+    f.ScrollBar1.position = 0;
+    f.ScrollBar1Change();
+    f.SpeedButton4Click();
+    port.onProcessEvents = nullptr;
+    ASSERT_EQ(f.state().measureMode, MeasureMode::Measured);
+    const double intervalMs = 40.0;
+    f.Edit7.text = "40.0000";
+
+    struct Expected {
+        TickTime truth;
+        char kind;
+    };
+    const Expected events[] = {{plan->disappearance, 'D'}, {plan->reappearance, 'R'}};
+    for (const Expected& event : events) {
+        // The frame whose exposure holds the event.
+        int e = 0;
+        for (const SimulatedFrame& frame : plan->frames)
+            if (frame.exposureStart <= event.truth) e = &frame - plan->frames.data();
+        const FrameRecord& r = f.state().frameRecord(e);
+        ASSERT_TRUE(r.graphX != 0 || r.graphY != 0);
+        f.Image4MouseUp(r.graphX, r.graphY);
+        ASSERT_EQ(f.state().runRange.eventFrame, e);
+        f.Button18Click();
+        ASSERT_TRUE(f.fitOutcome().fitted) << event.kind;
+        EXPECT_EQ(f.Edit58.text, std::string(1, event.kind));
+        const double errorMs = double(f.fitOutcome().eventTime - event.truth) / 1e4;
+        EXPECT_LT(std::fabs(errorMs), std::max(3 * f.fitOutcome().errorMs, 0.25 * intervalMs))
+            << event.kind << ": fitted minus true, ms; the fit's error is " << f.fitOutcome().errorMs;
+        ASSERT_EQ(f.StringGrid4.cells.size(), 2u);
+        EXPECT_EQ(f.StringGrid4.cells[0][0], std::string(1, event.kind));
+        EXPECT_EQ(f.StringGrid4.cells[0][8], std::to_string(f.fitOutcome().eventTime));
+        EXPECT_EQ(f.StringGrid4.cells[0][7], "100");
+        f.Button20Click();
+    }
+    // Added as D then R, listed in time order and numbered.
+    ASSERT_EQ(f.StringGrid3.cells.size(), 3u);
+    EXPECT_EQ(f.StringGrid3.cells[0][0], "D/R");
+    EXPECT_EQ(f.StringGrid3.cells[1][0], "D1");
+    EXPECT_EQ(f.StringGrid3.cells[2][0], "R1");
+
+    // A miss on the current event frame, added, sorts between them and keeps "M".
+    f.state().frameRecord(150);
+    const FrameRecord& middle = f.state().frameRecord(150);
+    f.Image4MouseUp(middle.graphX, middle.graphY);
+    f.Button21Click();
+    EXPECT_EQ(f.StringGrid4.cells[0][0], "M");
+    f.Button20Click();
+    ASSERT_EQ(f.StringGrid3.cells.size(), 4u);
+    EXPECT_EQ(f.StringGrid3.cells[2][0], "M");
+    EXPECT_EQ(f.StringGrid3.row, 2);
+    f.Button22Click();
+    EXPECT_EQ(f.StringGrid3.cells.size(), 3u);
+
+    // The chi-square listing: 1001 lines, the best shift's line among them.
+    const std::size_t before = f.Memo4.lines.size();
+    f.Button19Click();
+    EXPECT_EQ(f.Memo4.lines.size(), before + 1001);
+}
+
+TEST(MainFormFitTest, ModelControlsFollowTheirBoxes) {
+    test::TempDir programFolder;
+    ui::ScriptedUiPort port;
+    ui::OrvantaWindows windows(port, programFolder.path());
+    TForm1& f = windows.form1;
+    f.Edit47.text = "abc";
+    f.Edit47Commit();
+    EXPECT_EQ(f.Edit47.text, "0");
+    EXPECT_EQ(f.ScrollBar8.position, 0);
+    f.Edit47.text = "2500";
+    f.Edit47Commit();
+    EXPECT_EQ(f.Edit47.text, "2000");
+    EXPECT_EQ(f.ScrollBar8.position, 2000);
+    f.Edit46.text = "x";
+    f.Edit46Exit();
+    EXPECT_EQ(f.Edit46.text, "50");
+    EXPECT_EQ(f.ScrollBar9.position, 50);
+    f.Edit46.text = "x";
+    f.Edit46Enter();
+    EXPECT_EQ(f.Edit46.text, "0");
+    EXPECT_EQ(f.ScrollBar9.position, 100);
+    f.Edit18.text = "33.36";
+    f.Edit18Enter();
+    EXPECT_EQ(f.ScrollBar6.position, 334);
+    EXPECT_EQ(f.Edit18.text, "33");
+    f.UpDown18.position = 7;
+    f.UpDown18Click();
+    EXPECT_EQ(f.Edit45.text, "0.7");
+}
+
+} // namespace
+} // namespace orv
