@@ -50,6 +50,7 @@ int runPredict(const std::vector<std::string>& words, const CliContext& context)
 int runModel(const std::vector<std::string>& words, const CliContext& context);
 int runMeasure(const std::vector<std::string>& words, const CliContext& context);
 int runLed(const std::vector<std::string>& words, const CliContext& context);
+int runReduce(const std::vector<std::string>& words, const CliContext& context);
 int runConfig(const std::vector<std::string>& words, const CliContext& context);
 int runSimulate(const std::vector<std::string>& words);
 

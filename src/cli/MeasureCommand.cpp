@@ -175,27 +175,9 @@ int runMeasure(const std::vector<std::string>& words, const CliContext& context)
     if (auto problem = applyControls(form, set); !problem.empty()) return fail(exitUsage, problem);
 
     // The target is clicked, every other star is added through the image's menu.
-    if (auto problem = clickObject(form, ui::TForm1::MouseButton::Left, points[0]); !problem.empty())
+    if (auto problem = placeObjects(form, points, [&] { return applyControls(form, set); }); !problem.empty())
         return fail(exitUsage, problem);
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        if (auto problem = clickObject(form, ui::TForm1::MouseButton::Right, points[i]); !problem.empty())
-            return fail(exitUsage, problem);
-        form.AddStar1Click();
-        if (!state.isDefined(int(i) + 1))
-            return fail(exitUsage, "object " + std::to_string(i + 1) + " could not be added");
-        if (auto problem = applyControls(form, set); !problem.empty()) return fail(exitUsage, problem);
-    }
-
-    if (first != form.ScrollBar1.position) {
-        form.ScrollBar1.position = first;
-        form.ScrollBar1Change();
-    }
-    // The run goes until Stop is pressed once frame `end` has been measured.
-    session.port.onProcessEvents = [&] {
-        if (form.ScrollBar1.position >= end && state.stopRequest == 0) form.SpeedButton2Click();
-    };
-    form.SpeedButton4Click();
-    if (state.measureMode == MeasureMode::Measuring) form.SpeedButton2Click();
+    runMeasurement(session, first, end);
 
     // A click on frame F's point of the graph chooses the event frame and its ranges.
     if (eventFrame) {

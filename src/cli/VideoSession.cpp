@@ -10,13 +10,47 @@ std::variant<std::unique_ptr<VideoSession>, int> openVideoSession(const std::str
                                                                   const std::optional<std::string>& settings,
                                                                   const CliContext& context) {
     auto session = std::make_unique<VideoSession>();
-    session->form = std::make_unique<ui::TForm1>(session->port, context.programDir);
+    session->windows = std::make_unique<ui::OrvantaWindows>(session->port, context.programDir);
+    session->form = &session->windows->form1;
     std::vector<std::string> commandLine{video};
     if (settings) commandLine.push_back(*settings);
     session->opening = *session->form->handleCommandLine(commandLine);
     if (session->opening.outcome != VideoOpenOutcome::Opened)
         return fail(exitUnusableInput, session->opening.message);
     return session;
+}
+
+std::string placeObjects(ui::TForm1& form, const std::vector<std::pair<int, int>>& points,
+                         const std::function<std::string()>& afterEach) {
+    if (points.empty()) return "at least one --object X,Y is needed";
+    if (auto problem = clickObject(form, ui::TForm1::MouseButton::Left, points[0]); !problem.empty()) return problem;
+    if (afterEach)
+        if (auto problem = afterEach(); !problem.empty()) return problem;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        if (auto problem = clickObject(form, ui::TForm1::MouseButton::Right, points[i]); !problem.empty())
+            return problem;
+        form.AddStar1Click();
+        if (!form.state().isDefined(int(i) + 1)) return "object " + std::to_string(i + 1) + " could not be added";
+        if (afterEach)
+            if (auto problem = afterEach(); !problem.empty()) return problem;
+    }
+    return {};
+}
+
+void runMeasurement(VideoSession& session, int first, int last) {
+    ui::TForm1& form = *session.form;
+    MeasurementState& state = form.state();
+    if (first != form.ScrollBar1.position) {
+        form.ScrollBar1.position = first;
+        form.ScrollBar1Change();
+    }
+    // The run goes until Stop is pressed once frame `last` has been measured.
+    session.port.onProcessEvents = [&form, &state, last] {
+        if (form.ScrollBar1.position >= last && state.stopRequest == 0) form.SpeedButton2Click();
+    };
+    form.SpeedButton4Click();
+    if (state.measureMode == MeasureMode::Measuring) form.SpeedButton2Click();
+    session.port.onProcessEvents = nullptr;
 }
 
 std::string clickObject(ui::TForm1& form, ui::TForm1::MouseButton button, std::pair<int, int> pixel) {

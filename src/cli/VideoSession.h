@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "cli/Cli.h"
 #include "cli/Json.h"
 #include "ui/MainForm.h"
+#include "ui/OrvantaWindows.h"
 #include "ui/UiPort.h"
 
 namespace orv::cli {
@@ -17,7 +19,8 @@ namespace orv::cli {
 // line, as a person would start the program, with every message it shows recorded.
 struct VideoSession {
     ui::ScriptedUiPort port;
-    std::unique_ptr<ui::TForm1> form;
+    std::unique_ptr<ui::OrvantaWindows> windows; // every window, as the program starts them
+    ui::TForm1* form = nullptr;                  // the main window among them
     VideoOpening opening;
 };
 
@@ -25,6 +28,14 @@ struct VideoSession {
 std::variant<std::unique_ptr<VideoSession>, int> openVideoSession(const std::string& video,
                                                                   const std::optional<std::string>& settings,
                                                                   const CliContext& context);
+
+// The target clicked at points[0], every other star added through the image's menu; `afterEach`
+// runs after each object is placed (a command's control settings) and may refuse with a reason.
+std::string placeObjects(ui::TForm1& form, const std::vector<std::pair<int, int>>& points,
+                         const std::function<std::string()>& afterEach = {});
+
+// A measurement run from frame `first` that is stopped once frame `last` has been measured.
+void runMeasurement(VideoSession& session, int first, int last);
 
 // Clicks frame pixel `pixel` of the video image with `button`, at the image's display scale, as a
 // person clicks a star (--object X,Y). A pixel outside the frame is refused with the reason, before

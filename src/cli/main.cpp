@@ -20,13 +20,17 @@ constexpr const char* usage =
     "                               measure stars frame by frame (see measure --help)\n"
     "  led VIDEO [--object X,Y] [--area X,Y] [--auto] [options]\n"
     "                               read the GPS LED and correct the frame times to UTC (see led --help)\n"
+    "  reduce VIDEO --object X,Y ... --event-frame F ... [options]\n"
+    "                               a whole observation: LED, run, identification, the diffraction\n"
+    "                               fit of each event and the results list (see reduce --help)\n"
     "  config [--json]              the configuration file's path and lines (created if missing)\n"
     "  predict FILE.xml [--select I] [--json]\n"
     "                               the events of an OCCULT prediction file, one event-list line each;\n"
     "                               with --select, the identification window's boxes for line I\n"
     "  model --distance-km D --velocity V --bv B [options] [--json] [--chart FILE.png]\n"
     "                               the diffraction model of an event (see model --help)\n"
-    "  simulate OUT.ser [options]   write a synthetic star-field recording (see simulate --help)\n"
+    "  simulate OUT.ser|.fits|.avi [options]\n"
+    "                               write a synthetic star-field recording (see simulate --help)\n"
     "\n"
     "  --help                       this list\n"
     "  --version                    the program's name and version\n"
@@ -52,6 +56,7 @@ int main(int argc, char** argv) {
     if (command == "timing") return orv::cli::runTiming(words, context);
     if (command == "measure") return orv::cli::runMeasure(words, context);
     if (command == "led") return orv::cli::runLed(words, context);
+    if (command == "reduce") return orv::cli::runReduce(words, context);
     if (command == "config") return orv::cli::runConfig(words, context);
     if (command == "predict") return orv::cli::runPredict(words, context);
     if (command == "model") return orv::cli::runModel(words, context);

@@ -801,3 +801,85 @@ TEST(CliFormatsTest, AnExactlyTimedFitsSetNeedsNoLedCorrection) {
 
 } // namespace
 } // namespace orv
+
+namespace orv {
+namespace {
+
+// The frame of the file whose exposure holds the instant `ticks`.
+int frameHolding(const QJsonArray& truthFrames, double ticks) {
+    int e = 0;
+    for (int i = 0; i < truthFrames.size(); ++i)
+        if (truthFrames[i].toObject()["exposureStart"].toDouble() <= ticks) e = i;
+    return e;
+}
+
+TEST(CliReduceTest, TimesBothEventsOfASimulatedOccultationAndListsThem) {
+    TempDir dir;
+    ASSERT_EQ(run(cliPath(),
+                  {"simulate", (dir / "occ.ser").string(), "--width", "200", "--height", "150", "--frames", "400",
+                   "--star", "80.3,70.2,150,2.2", "--seed", "7"},
+                  dir.path())
+                  .status,
+              0);
+    const QJsonObject truth =
+        QJsonDocument::fromJson(QByteArray::fromStdString(test::readBytes(dir / "occ.truth.json"))).object();
+    const QJsonArray truthFrames = truth["frames"].toArray();
+    const double d = truth["disappearance"].toObject()["ticks"].toDouble();
+    const double r = truth["reappearance"].toObject()["ticks"].toDouble();
+    const int dFrame = frameHolding(truthFrames, d), rFrame = frameHolding(truthFrames, r);
+
+    CliRun reduced = run(cliPath(),
+                         {"reduce", (dir / "occ.ser").string(), "--object", "80,70", "--led-auto", "--event-frame",
+                          std::to_string(dFrame), "--add", "--event-frame", std::to_string(rFrame), "--add",
+                          "--graph", (dir / "fit.png").string(), "--json"},
+                         dir.path());
+    ASSERT_EQ(reduced.status, 0) << reduced.err;
+    const QJsonObject o = parse(reduced.out);
+    EXPECT_TRUE(o["defaultModelGeometry"].toBool());
+    const QJsonArray events = o["events"].toArray();
+    ASSERT_EQ(events.size(), 2);
+    const double truths[] = {d, r};
+    for (int k = 0; k < 2; ++k) {
+        const QJsonObject e = events[k].toObject();
+        SCOPED_TRACE(k);
+        EXPECT_EQ(e["kind"].toString(), k == 0 ? "D" : "R");
+        ASSERT_TRUE(e["fitted"].toBool());
+        const double offMs = (e["eventTime"].toDouble() - truths[k]) / 1e4;
+        // The fit's own error, and about a millisecond of LED correction.
+        EXPECT_LT(std::fabs(offMs), 3 * e["errorMs"].toDouble() + 1.0) << "fitted minus true, ms";
+        EXPECT_EQ(e["rows"].toArray().size(), 2);
+        EXPECT_EQ(e["rows"].toArray()[0].toArray().size(), 14);
+        EXPECT_EQ(e["levels"].toObject()["preCount"].toInt(), 20);
+        EXPECT_EQ(e["fitRanges"].toObject()["fitEnd"].toInt(), 20);
+        EXPECT_EQ(e["model"].toObject()["temperature"].toInt(), 5778);
+        // chi-square within 2000 shifts of the best, the best the smallest of them.
+        const QJsonArray chi2 = e["chi2ByShift"].toArray();
+        ASSERT_GT(chi2.size(), 2000);
+        const int best = e["bestShift"].toInt();
+        double bestValue = 0, least = 1e300;
+        for (const auto& pair : chi2) {
+            const QJsonArray p = pair.toArray();
+            if (p[0].toInt() == best) bestValue = p[1].toDouble();
+            least = std::min(least, p[1].toDouble());
+        }
+        EXPECT_EQ(bestValue, least);
+    }
+    const QJsonArray list = o["resultsList"].toArray();
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0].toArray()[0].toString(), "D1");
+    EXPECT_EQ(list[1].toArray()[0].toString(), "R1");
+    EXPECT_EQ(o["frames"].toArray().size(), 400);
+    EXPECT_FALSE(QImage(QString::fromStdString((dir / "fit.png").string())).isNull());
+
+    // Usage errors are refused before anything is opened.
+    EXPECT_EQ(run(cliPath(), {"reduce", (dir / "occ.ser").string(), "--object", "80,70"}, dir.path()).status, 1);
+    EXPECT_EQ(run(cliPath(),
+                  {"reduce", (dir / "occ.ser").string(), "--object", "80,70", "--event-frame", "100", "--auto-fit",
+                   "sideways"},
+                  dir.path())
+                  .status,
+              1);
+}
+
+} // namespace
+} // namespace orv

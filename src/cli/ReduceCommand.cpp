@@ -1,0 +1,432 @@
+// orvanta-cli reduce: a whole observation through the windows, as a person would do it: the
+// video opened, the LED correction, the measurement run, the identification, then for each event
+// the click on the graph, the ranges, the model settings, the fit and the results list.
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <sstream>
+
+#include "base/Numeric.h"
+#include "cli/Cli.h"
+#include "cli/Json.h"
+#include "cli/LedSteps.h"
+#include "cli/PictureOutput.h"
+#include "cli/VideoSession.h"
+#include "display/FittedCurve.h"
+#include "display/LightCurveGraph.h"
+#include "display/RecordingCanvas.h"
+
+namespace orv::cli {
+
+namespace {
+
+constexpr const char* reduceUsage =
+    "usage: orvanta-cli reduce VIDEO [--settings FILE] --object X,Y [--object X,Y ...] [--from N --to M]\n"
+    "         [--led-auto | --flash F --seconds A,B ...] [--prediction FILE.xml [--event I]]\n"
+    "         --event-frame F [--pre A,B] [--post A,B] [--fit-range A,B] [--predicted-drop]\n"
+    "         [--contact-angle A] [--step-height H] [--time-diff T]\n"
+    "         [--auto-fit none|contact|step|timediff] [--add] [--miss]\n"
+    "         [--event-frame F ...] [--graph FILE.png] [--json]\n"
+    "Each --event-frame starts an event; the options after it (up to the next one) are that event's.\n"
+    "Event options given before the first --event-frame apply to every event.\n";
+
+const std::vector<std::string> eventValueOptions = {"--event-frame", "--pre",         "--post",
+                                                    "--fit-range",   "--contact-angle", "--step-height",
+                                                    "--time-diff",   "--auto-fit"};
+const std::vector<std::string> eventFlags = {"--predicted-drop", "--add", "--miss"};
+
+struct EventRequest {
+    int frame = 0;
+    std::optional<std::pair<int, int>> pre, post, fitRange;
+    std::optional<std::string> contactAngle, stepHeight, timeDifference;
+    std::optional<int> autoFit;
+    bool predictedDrop = false, add = false, miss = false;
+};
+
+// Reads the event options of `args` into `e` (those not given stay as they are).
+std::string readEventOptions(const Arguments& args, EventRequest& e) {
+    const auto range = [&](const char* name, std::optional<std::pair<int, int>>& out) -> std::string {
+        if (auto v = args.option(name)) {
+            std::pair<int, int> p;
+            if (!parsePoint(*v, p)) return std::string(name) + " needs A,B";
+            out = p;
+        }
+        return {};
+    };
+    for (auto [name, out] : {std::pair{"--pre", &e.pre}, {"--post", &e.post}, {"--fit-range", &e.fitRange}})
+        if (auto problem = range(name, *out); !problem.empty()) return problem;
+    if (auto v = args.option("--contact-angle")) e.contactAngle = *v;
+    if (auto v = args.option("--step-height")) e.stepHeight = *v;
+    if (auto v = args.option("--time-diff")) e.timeDifference = *v;
+    if (auto v = args.option("--auto-fit")) {
+        const std::vector<std::string> modes = {"none", "contact", "step", "timediff"};
+        const auto it = std::find(modes.begin(), modes.end(), *v);
+        if (it == modes.end()) return "--auto-fit is none, contact, step or timediff";
+        e.autoFit = int(it - modes.begin());
+    }
+    e.predictedDrop = e.predictedDrop || args.flag("--predicted-drop");
+    e.add = e.add || args.flag("--add");
+    e.miss = e.miss || args.flag("--miss");
+    return {};
+}
+
+// Sets a pair of range controls as their clicks would, within their limits.
+std::string setRange(ui::UpDown& a, ui::UpDown& b, std::pair<int, int> v, const char* name) {
+    if (v.first < a.min || v.first > 200 || v.second < -200 || v.second > b.max || v.first >= v.second)
+        return std::string(name) + " " + std::to_string(v.first) + "," + std::to_string(v.second) +
+               " is outside the range controls' limits or out of order";
+    a.position = v.first;
+    b.position = v.second;
+    return {};
+}
+
+void writeRows(JsonWriter& j, const std::vector<std::vector<std::string>>& rows, std::size_t from) {
+    j.beginArray();
+    for (std::size_t i = from; i < rows.size(); ++i) {
+        j.beginArray();
+        for (const auto& cell : rows[i]) j.value(cell);
+        j.endArray();
+    }
+    j.endArray();
+}
+
+std::string utcText(TickTime t) {
+    const CalendarTime c = ticksToParts(t);
+    std::string text = std::to_string(c.year);
+    text += '-';
+    text += twoDigits(c.month);
+    text += '-';
+    text += twoDigits(c.day);
+    text += ' ';
+    text += twoDigits(c.hour);
+    text += ':';
+    text += twoDigits(c.minute);
+    text += ':';
+    const std::int64_t tenThousandths = c.ticksInMinute / 1000;
+    text += twoDigits(int(tenThousandths / 10000));
+    text += '.';
+    std::string fraction = std::to_string(tenThousandths % 10000);
+    text.append(4 - fraction.size(), '0');
+    text += fraction;
+    return text;
+}
+
+// What one event's fit read and found, written as the window holds it.
+void writeEventJson(JsonWriter& j, const ui::TForm1& form, const EventRequest& e) {
+    const FitOutcome& o = form.fitOutcome();
+    const LevelStatistics& l = form.levels();
+    j.beginObject();
+    j.key("eventFrame").value(e.frame);
+    j.key("kind").value(form.eventKind() == EventKind::D ? "D" : "R");
+    j.key("fitRanges").beginObject();
+    j.key("preOuter").value(form.UpDown12.position);
+    j.key("preInner").value(form.UpDown13.position);
+    j.key("postInner").value(form.UpDown14.position);
+    j.key("postOuter").value(form.UpDown15.position);
+    j.key("fitStart").value(form.UpDown16.position);
+    j.key("fitEnd").value(form.UpDown17.position);
+    j.endObject();
+    j.key("levels").beginObject();
+    j.key("preFirst").value(l.preFirst);
+    j.key("preLast").value(l.preLast);
+    j.key("postFirst").value(l.postFirst);
+    j.key("postLast").value(l.postLast);
+    j.key("preMean").value(l.preMean);
+    j.key("postMean").value(l.postMean);
+    j.key("preSigma").value(l.preSigma);
+    j.key("postSigma").value(l.postSigma);
+    j.key("preCount").value(l.preCount);
+    j.key("postCount").value(l.postCount);
+    j.key("brightLevel").value(l.brightLevel);
+    j.key("predictedDarkLevel").value(l.predictedDarkLevel);
+    j.endObject();
+    j.key("controls").beginObject();
+    j.key("Edit7").value(form.Edit7.text);
+    j.key("Edit18").value(form.Edit18.text);
+    j.key("Edit45").value(form.Edit45.text);
+    j.key("Edit46").value(form.Edit46.text);
+    j.key("Edit47").value(form.Edit47.text);
+    j.key("CheckBox10").value(form.CheckBox10.checked);
+    j.endObject();
+    const DiffractionModel& m = form.model();
+    const ModelInputs& in = m.inputs();
+    j.key("model").beginObject();
+    j.key("interval").value(in.frameIntervalMs);
+    j.key("distance").value(in.distanceKm);
+    j.key("velocity").value(in.shadowVelocity);
+    j.key("colourBV").value(in.colourBV);
+    j.key("temperature").value(m.starTemperature());
+    j.key("contactAngle").value(in.contactAngleDeg);
+    j.key("starDiameter").value(in.diameterMas);
+    j.key("stepHeight").value(in.stepHeightPct);
+    j.key("timeDifference").value(in.timeDifferenceMs);
+    j.key("cameraRow").value(form.spectral().modelCameraRow);
+    j.key("defaultGeometry").value(form.defaultModelGeometryUsed());
+    j.endObject();
+    j.key("fitted").value(o.fitted && !e.miss);
+    if (o.fitted && !e.miss) {
+        j.key("bestShift").value(o.bestShift);
+        j.key("referenceTime").value(static_cast<std::int64_t>(o.referenceTime));
+        j.key("eventTime").value(static_cast<std::int64_t>(o.eventTime));
+        j.key("eventUtc").value(utcText(o.eventTime));
+        j.key("noiseToSignal").value(o.noiseToSignal);
+        j.key("errorMs").value(o.errorMs);
+        j.key("snRatio").value(o.snRatio);
+        j.key("chi2ByShift").beginArray();
+        for (int s = std::max(-maxShift, o.bestShift - 2000); s <= std::min(maxShift, o.bestShift + 2000); ++s)
+            j.beginArray().value(s).value(o.chi2At(s)).endArray();
+        j.endArray();
+    }
+    j.key("rows");
+    writeRows(j, form.StringGrid4.cells, 0);
+    if (e.autoFit && *e.autoFit != 0) {
+        static const char* names[] = {"none", "contact", "step", "timediff"};
+        j.key("autoFit").beginObject();
+        j.key("mode").value(names[*e.autoFit]);
+        j.key("trials").beginArray();
+        for (const auto& [setting, score] : form.autoFitTrials())
+            j.beginArray().value(setting).value(std::isfinite(score) ? score : -1.0).endArray();
+        j.endArray();
+        const double chosen = *e.autoFit == 1   ? form.ScrollBar6.position / 10.0
+                              : *e.autoFit == 2 ? 100.0 - form.ScrollBar9.position
+                                                : double(form.ScrollBar8.position);
+        j.key("chosen").value(chosen);
+        j.endObject();
+    }
+    j.endObject();
+}
+
+} // namespace
+
+int runReduce(const std::vector<std::string>& words, const CliContext& context) {
+    // The words up to the first --event-frame are the observation's; each --event-frame starts
+    // the words of one event.
+    std::vector<std::string> globalValues = {"--settings", "--object", "--from",  "--to",  "--flash",
+                                             "--seconds",  "--prediction", "--event", "--graph"};
+    const std::vector<std::string> globalOnlyFlags = {"--led-auto", "--json", "--help"};
+    // The words of the observation go to the first group wherever they stand; each --event-frame
+    // starts the words of one event.
+    std::vector<std::vector<std::string>> groups(1);
+    const auto isIn = [](const std::vector<std::string>& list, const std::string& w) {
+        return std::find(list.begin(), list.end(), w) != list.end();
+    };
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (words[i] == "--event-frame") groups.emplace_back();
+        if (isIn(globalValues, words[i]) || isIn(globalOnlyFlags, words[i]) || groups.size() == 1) {
+            groups[0].push_back(words[i]);
+            if (isIn(globalValues, words[i]) && i + 1 < words.size()) groups[0].push_back(words[++i]);
+            continue;
+        }
+        groups.back().push_back(words[i]);
+    }
+    globalValues.insert(globalValues.end(), eventValueOptions.begin() + 1, eventValueOptions.end());
+    std::vector<std::string> globalFlags = globalOnlyFlags;
+    globalFlags.insert(globalFlags.end(), eventFlags.begin(), eventFlags.end());
+    Arguments args(groups[0], globalValues, globalFlags);
+    if (args.flag("--help")) {
+        std::cout << reduceUsage;
+        return exitDone;
+    }
+    if (!args.valid()) return fail(exitUsage, args.error());
+    if (args.positional().size() != 1) return fail(exitUsage, reduceUsage);
+    if (groups.size() < 2) return fail(exitUsage, "at least one --event-frame F is needed");
+
+    EventRequest defaults;
+    if (auto problem = readEventOptions(args, defaults); !problem.empty()) return fail(exitUsage, problem);
+    std::vector<EventRequest> events;
+    for (std::size_t g = 1; g < groups.size(); ++g) {
+        Arguments group(groups[g], eventValueOptions, eventFlags);
+        if (!group.valid()) return fail(exitUsage, group.error());
+        if (!group.positional().empty()) return fail(exitUsage, "unexpected " + group.positional()[0]);
+        EventRequest e = defaults;
+        if (!parseInt(*group.option("--event-frame"), e.frame))
+            return fail(exitUsage, "--event-frame needs a frame number");
+        if (auto problem = readEventOptions(group, e); !problem.empty()) return fail(exitUsage, problem);
+        events.push_back(e);
+    }
+
+    std::vector<std::pair<int, int>> points;
+    for (const auto& text : args.options("--object")) {
+        std::pair<int, int> p;
+        if (!parsePoint(text, p)) return fail(exitUsage, "--object needs X,Y, got " + text);
+        points.push_back(p);
+    }
+    if (points.empty()) return fail(exitUsage, "at least one --object X,Y is needed (the target first)");
+    if (points.size() > std::size_t(objectCount)) return fail(exitUsage, "at most 10 objects can be measured");
+    std::optional<int> from, to, eventIndex;
+    const auto intOption = [&](const char* name, std::optional<int>& out) {
+        if (auto v = args.option(name)) {
+            int value = 0;
+            if (!parseInt(*v, value)) return false;
+            out = value;
+        }
+        return true;
+    };
+    if (!intOption("--from", from) || !intOption("--to", to) || !intOption("--event", eventIndex))
+        return fail(exitUsage, "--from, --to and --event take whole numbers");
+    const auto flashes = args.options("--flash");
+    const auto seconds = args.options("--seconds");
+    if (flashes.size() != seconds.size()) return fail(exitUsage, "each --flash needs its --seconds A,B");
+    if (!flashes.empty() && args.flag("--led-auto"))
+        return fail(exitUsage, "--led-auto and --flash choose the flashes in two ways; give one");
+
+    auto opened = openVideoSession(args.positional()[0], args.option("--settings"), context);
+    if (auto* code = std::get_if<int>(&opened)) return *code;
+    VideoSession& session = *std::get<std::unique_ptr<VideoSession>>(opened);
+    ui::TForm1& form = *session.form;
+    MeasurementState& state = form.state();
+    const int last = state.source.frameCount - 1;
+    const int first = from.value_or(0);
+    const int end = to.value_or(last);
+    if (first < 0 || end > last || end <= first)
+        return fail(exitUsage, "--from and --to must satisfy 0 <= from < to <= " + std::to_string(last));
+
+    if (auto problem = placeObjects(form, points); !problem.empty()) return fail(exitUsage, problem);
+
+    // The LED correction: read, then the flashes chosen (or all of them).
+    if (args.flag("--led-auto") || !flashes.empty()) {
+        form.Button1Click();
+        if (state.timeState == TimeState::StampsOnly)
+            return fail(exitUnusableInput, "the LED brightness could not be read");
+        if (!flashes.empty()) {
+            const int wholeView = form.ScrollBar3.position;
+            for (std::size_t i = 0; i < flashes.size(); ++i) {
+                std::vector<int> f, s;
+                if (!parseInts(flashes[i], f) || f.size() != 1 || !parseInts(seconds[i], s) || s.size() != 2)
+                    return fail(exitUsage, "--flash F --seconds A,B take integers");
+                if (auto problem = fitFlash(form, wholeView, f[0], s[0], s[1]); !problem.empty())
+                    return fail(exitUsage, problem);
+            }
+            form.Button7Click();
+        } else if (form.autoCorrectLed().applied.kind == CorrectionKind::None) {
+            return fail(exitUnusableInput, "no flash of the LED can be timed in this recording");
+        }
+    }
+
+    runMeasurement(session, first, end);
+    if (state.measureMode != MeasureMode::Measured) return fail(exitUnusableInput, "the measurement run did not end");
+
+    // The identification: the prediction loaded through the window's button, the event chosen
+    // in its list and applied.
+    if (auto prediction = args.option("--prediction")) {
+        ui::TIdentifire& id = session.windows->identifire;
+        session.port.fileAnswers = {*prediction};
+        id.Button1Click();
+        if (id.ListBox1.items.empty()) return fail(exitUnusableInput, "the prediction file holds no event");
+        const int index = eventIndex.value_or(0);
+        if (index < 0 || std::size_t(index) >= id.ListBox1.items.size())
+            return fail(exitUsage, "--event " + std::to_string(index) + ": the list has " +
+                                       std::to_string(id.ListBox1.items.size()) + " lines");
+        id.ListBox1.itemIndex = index;
+        id.ListBox1Click();
+        id.Button4Click();
+        if (!id.identificationApplied) return fail(exitUnusableInput, "the event could not be identified");
+    }
+
+    JsonWriter j;
+    j.beginObject();
+    j.key("events").beginArray();
+    std::vector<std::string> eventLines;
+    for (const EventRequest& e : events) {
+        if (e.frame < state.runRange.runStart || e.frame > state.runRange.runEnd || !state.frameRecord(e.frame).measured)
+            return fail(exitUsage, "--event-frame " + std::to_string(e.frame) + " is not a measured frame of the run");
+        // The graph shows the whole run at this zoom, so every measured frame has its point.
+        const FrameRecord& r = state.frameRecord(e.frame);
+        form.Image4MouseUp(r.graphX, r.graphY);
+        if (state.runRange.eventFrame != e.frame)
+            return fail(exitUsage, "--event-frame " + std::to_string(e.frame) + " could not be clicked on the graph");
+        if (e.pre)
+            if (auto problem = setRange(form.UpDown12, form.UpDown13, *e.pre, "--pre"); !problem.empty())
+                return fail(exitUsage, problem);
+        if (e.post)
+            if (auto problem = setRange(form.UpDown14, form.UpDown15, *e.post, "--post"); !problem.empty())
+                return fail(exitUsage, problem);
+        if (e.fitRange)
+            if (auto problem = setRange(form.UpDown16, form.UpDown17, *e.fitRange, "--fit-range"); !problem.empty())
+                return fail(exitUsage, problem);
+        form.UpDown13Click();
+        if (e.contactAngle) {
+            form.Edit18.text = *e.contactAngle;
+            form.Edit18Enter();
+        }
+        if (e.stepHeight) {
+            form.Edit46.text = *e.stepHeight;
+            form.Edit46Enter();
+        }
+        if (e.timeDifference) {
+            form.Edit47.text = *e.timeDifference;
+            form.Edit47Commit();
+        }
+        form.CheckBox10.checked = e.predictedDrop;
+        form.RadioGroup4.itemIndex = e.autoFit.value_or(0);
+        if (e.miss)
+            form.Button21Click();
+        else
+            form.Button18Click();
+        if (!e.miss && !form.fitOutcome().fitted)
+            return fail(exitUnusableInput, "event at frame " + std::to_string(e.frame) +
+                                               ": the model could not be built or the ranges hold no frame");
+        if (e.add) form.Button20Click();
+        writeEventJson(j, form, e);
+        const FitOutcome& o = form.fitOutcome();
+        std::string line = "frame " + std::to_string(e.frame) + ": ";
+        if (e.miss) {
+            line += "miss";
+        } else {
+            line += form.eventKind() == EventKind::D ? "D " : "R ";
+            line += utcText(o.eventTime);
+            line += " UTC, 1 sigma " + fixed(o.errorMs, 1) + " ms, S/N " + fixed(o.snRatio, 2);
+        }
+        eventLines.push_back(line);
+    }
+    j.endArray();
+
+    if (auto graphFile = args.option("--graph")) {
+        RecordingCanvas picture(form.Image4.canvas.width(), form.Image4.canvas.height());
+        GraphState graph = form.graphState();
+        drawLightCurve(picture, state, graph, form.graphSettings(), true);
+        if (form.fitOutcome().fitted)
+            drawFittedCurve(picture, state, form.fitOutcome(), form.model(), state.runRange.eventFrame,
+                            form.fitSettings().frameIntervalMs, form.CheckBox5.checked, form.levels());
+        if (auto s = writePicturePng(*graphFile, picture); !s) return fail(exitUnusableInput, s.message());
+    }
+
+    if (args.flag("--json")) {
+        j.key("frames").beginArray();
+        for (int i = state.runRange.runStart; i <= state.runRange.runEnd; ++i) {
+            const FrameRecord& f = state.frameRecord(i);
+            j.beginObject();
+            j.key("frameIndex").value(f.frameIndex);
+            j.key("netSignal").value(f.object(1).netSignal);
+            j.key("stampTime").value(static_cast<std::int64_t>(f.stampTime));
+            j.key("sequenceTime").value(static_cast<std::int64_t>(f.sequenceTime));
+            j.key("exposureEndTime").value(static_cast<std::int64_t>(f.exposureEndTime));
+            j.key("exposureMidTime").value(static_cast<std::int64_t>(f.exposureMidTime));
+            j.key("dropFlag").value(static_cast<std::int32_t>(f.dropFlag));
+            j.endObject();
+        }
+        j.endArray();
+        j.key("resultsList");
+        writeRows(j, form.StringGrid3.cells, 1);
+        j.key("defaultModelGeometry").value(form.defaultModelGeometryUsed());
+        return finishJson(j, session);
+    }
+
+    printMessages(session);
+    if (form.defaultModelGeometryUsed())
+        std::cout << "no event identified: the model takes a distance of 3e8 km and a shadow velocity of 8 km/s\n";
+    for (const auto& line : eventLines) std::cout << line << '\n';
+    std::cout << "results list:\n";
+    for (std::size_t i = 0; i < form.StringGrid3.cells.size(); ++i) {
+        std::string line;
+        for (const auto& cell : form.StringGrid3.cells[i]) {
+            line += cell;
+            line += '\t';
+        }
+        std::cout << "  " << line << '\n';
+    }
+    return exitDone;
+}
+
+} // namespace orv::cli
