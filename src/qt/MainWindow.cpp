@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -509,19 +510,121 @@ QWidget* MainWindow::buildTabs() {
         layout->addStretch(1);
         binder_.custom([this] { followSpectralCharts(); });
     }
-    // Diffraction fit: the averaging and fitting ranges.
+    // Diffraction fit: the averaging and fitting ranges, the model's settings, the fit and the
+    // results.
     {
-        auto* form = new QFormLayout(tabs_->widget(ui::TForm1::DiffractionTab));
-        const std::pair<const char*, ui::UpDown*> ranges[] = {
-            {"Before event, from", &form_.UpDown12}, {"Before event, to", &form_.UpDown13},
-            {"After event, from", &form_.UpDown14},  {"After event, to", &form_.UpDown15},
-            {"Fit before", &form_.UpDown16},         {"Fit after", &form_.UpDown17},
+        auto* page = new QVBoxLayout(tabs_->widget(ui::TForm1::DiffractionTab));
+        auto* top = new QHBoxLayout;
+        auto* ranges = new QFormLayout;
+        const std::tuple<const char*, ui::UpDown*, Binder::Handler> rangeControls[] = {
+            {"Before event, from", &form_.UpDown12, [this] { form_.UpDown12Click(); }},
+            {"Before event, to", &form_.UpDown13, [this] { form_.UpDown13Click(); }},
+            {"After event, from", &form_.UpDown14, [this] { form_.UpDown14Click(); }},
+            {"After event, to", &form_.UpDown15, [this] { form_.UpDown15Click(); }},
+            {"Fit before", &form_.UpDown16, [this] { form_.UpDown16Click(); }},
+            {"Fit after", &form_.UpDown17, [this] { form_.UpDown17Click(); }},
         };
-        for (auto [label, control] : ranges) {
+        for (const auto& [label, control, handler] : rangeControls) {
             auto* spin = new QSpinBox;
-            binder_.spin(spin, *control);
-            form->addRow(label, spin);
+            binder_.spin(spin, *control, handler);
+            ranges->addRow(label, spin);
         }
+        for (auto [label, edit] : {std::pair{"Points before", &form_.Edit54}, {"Points after", &form_.Edit55},
+                                   {"Event", &form_.Edit58}}) {
+            auto* w = new QLineEdit;
+            w->setReadOnly(true);
+            binder_.edit(w, *edit);
+            ranges->addRow(label, w);
+        }
+        top->addLayout(ranges);
+
+        auto* model = new QFormLayout;
+        auto* angle = new QSlider(Qt::Horizontal);
+        binder_.slider(angle, form_.ScrollBar6, [this] { form_.ScrollBar6Change(); });
+        auto* angleText = new QLineEdit;
+        binder_.edit(angleText, form_.Edit18);
+        QObject::connect(angleText, &QLineEdit::returnPressed, angleText, [this] { binder_.run([this] { form_.Edit18Enter(); }); });
+        auto* angleRow = new QHBoxLayout;
+        angleRow->addWidget(angle, 1);
+        angleRow->addWidget(angleText);
+        model->addRow("Contact angle (deg)", angleRow);
+        auto* diameter = new QSpinBox;
+        binder_.spin(diameter, form_.UpDown18, [this] { form_.UpDown18Click(); });
+        auto* diameterText = new QLineEdit;
+        diameterText->setReadOnly(true);
+        binder_.edit(diameterText, form_.Edit45);
+        auto* diameterRow = new QHBoxLayout;
+        diameterRow->addWidget(diameter);
+        diameterRow->addWidget(diameterText);
+        model->addRow("Star diameter (0.1 mas, mas)", diameterRow);
+        auto* step = new QSlider(Qt::Horizontal);
+        step->setInvertedAppearance(true);
+        binder_.slider(step, form_.ScrollBar9, [this] { form_.ScrollBar9Change(); });
+        auto* stepText = new QLineEdit;
+        binder_.edit(stepText, form_.Edit46);
+        QObject::connect(stepText, &QLineEdit::returnPressed, stepText, [this] { binder_.run([this] { form_.Edit46Enter(); }); });
+        QObject::connect(stepText, &QLineEdit::editingFinished, stepText, [this] { binder_.run([this] { form_.Edit46Exit(); }); });
+        auto* stepRow = new QHBoxLayout;
+        stepRow->addWidget(step, 1);
+        stepRow->addWidget(stepText);
+        model->addRow("Step height (%)", stepRow);
+        auto* difference = new QSlider(Qt::Horizontal);
+        binder_.slider(difference, form_.ScrollBar8, [this] { form_.ScrollBar8Change(); });
+        auto* differenceText = new QLineEdit;
+        binder_.edit(differenceText, form_.Edit47);
+        QObject::connect(differenceText, &QLineEdit::editingFinished, differenceText,
+                         [this] { binder_.run([this] { form_.Edit47Commit(); }); });
+        auto* differenceRow = new QHBoxLayout;
+        differenceRow->addWidget(difference, 1);
+        differenceRow->addWidget(differenceText);
+        model->addRow("Time difference (ms)", differenceRow);
+        auto* predicted = new QCheckBox(toQt(form_.CheckBox10.caption));
+        binder_.check(predicted, form_.CheckBox10);
+        auto* mono = new QCheckBox(toQt(form_.CheckBox5.caption));
+        binder_.check(mono, form_.CheckBox5);
+        model->addRow(predicted);
+        model->addRow(mono);
+        auto* autoBox = new QGroupBox(toQt(form_.RadioGroup4.caption));
+        auto* autoRow = new QHBoxLayout(autoBox);
+        auto* autoGroup = new QButtonGroup(autoBox);
+        for (std::size_t i = 0; i < form_.RadioGroup4.items.size(); ++i) {
+            auto* b = new QRadioButton(toQt(form_.RadioGroup4.items[i]));
+            autoGroup->addButton(b, int(i));
+            autoRow->addWidget(b);
+        }
+        binder_.radio(autoGroup, form_.RadioGroup4);
+        model->addRow(autoBox);
+        top->addLayout(model, 1);
+        page->addLayout(top);
+
+        auto* buttons = new QHBoxLayout;
+        const std::pair<ui::Button*, Binder::Handler> actions[] = {
+            {&form_.Button18, [this] { form_.Button18Click(); }}, {&form_.Button19, [this] { form_.Button19Click(); }},
+            {&form_.Button21, [this] { form_.Button21Click(); }}, {&form_.Button20, [this] { form_.Button20Click(); }},
+            {&form_.Button22, [this] { form_.Button22Click(); }},
+        };
+        for (const auto& [control, handler] : actions) {
+            auto* w = new QPushButton(toQt(control->caption));
+            binder_.button(w, *control, handler);
+            buttons->addWidget(w);
+        }
+        auto* show = new QCheckBox(toQt(form_.CheckBox8.caption));
+        binder_.check(show, form_.CheckBox8, [this] { form_.CheckBox8Click(); });
+        buttons->addWidget(show);
+        auto* progress = new QProgressBar;
+        progress->setRange(0, 100);
+        binder_.custom([this, progress] { progress->setValue(form_.ProgressBar1.position); });
+        buttons->addWidget(progress, 1);
+        page->addLayout(buttons);
+        auto* current = new QTableWidget;
+        current->setObjectName("StringGrid4");
+        current->setMaximumHeight(90);
+        binder_.grid(current, form_.StringGrid4);
+        page->addWidget(current);
+        auto* list = new QTableWidget;
+        list->setObjectName("StringGrid3");
+        binder_.grid(list, form_.StringGrid3);
+        page->addWidget(list, 1);
     }
     // Files: the command line.
     {

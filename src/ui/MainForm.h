@@ -28,6 +28,7 @@
 namespace orv::ui {
 
 class TIdentifire;
+struct TKAI;
 
 // The video image: the frame as built by the last refresh and the size it is shown at.
 struct VideoImage {
@@ -58,6 +59,7 @@ public:
         TWaitInfo* waitInfo = nullptr;
         TThreeD* threeD = nullptr;
         TIdentifire* identifire = nullptr;
+        TKAI* kai = nullptr;
     };
 
     // programFolder decides where the configuration file lives.

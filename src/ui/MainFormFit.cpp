@@ -10,6 +10,7 @@
 #include "display/FittedCurve.h"
 #include "eventfit/EventResults.h"
 #include "ui/Identifire1.h"
+#include "ui/kaisqr.h"
 #include "ui/MainForm.h"
 
 namespace orv::ui {
@@ -367,6 +368,12 @@ void TForm1::Button19Click() {
     Memo1.lines.clear();
     const auto lines = chi2Listing(fit_.outcome);
     Memo4.lines.insert(Memo4.lines.end(), lines.begin(), lines.end());
+    if (!state_.videoLoaded || !satellites_.kai) return;
+    TKAI& kai = *satellites_.kai;
+    kai.source = TKAI::Source{&fit_.outcome, fit_.kind, UpDown16.position, UpDown17.position,
+                              fitSettings().frameIntervalMs};
+    kai.visible = true;
+    kai.FormShow();
 }
 
 void TForm1::Button20Click() {

@@ -7,6 +7,7 @@
 #include "ui/MainForm.h"
 #include "ui/SatelliteWindows.h"
 #include "ui/SpectralProperties1.h"
+#include "ui/kaisqr.h"
 
 namespace orv::ui {
 
@@ -15,7 +16,7 @@ namespace orv::ui {
 struct OrvantaWindows {
     OrvantaWindows(UiPort& port, const std::filesystem::path& programFolder)
         : form1(port, programFolder), fileInfo(form1.state()), identifire(port, form1) {
-        form1.attachSatellites({&fileInfo, &waitInfo, &threeD, &identifire});
+        form1.attachSatellites({&fileInfo, &waitInfo, &threeD, &identifire, &kai});
     }
 
     TForm1 form1;

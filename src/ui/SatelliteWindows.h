@@ -39,13 +39,5 @@ struct TAbsorption : FormWindow {
         clientHeight = 221;
     }
 };
-struct TKAI : FormWindow {
-    TKAI() {
-        caption = "\xCF\x87"
-                  "2"; // chi-square
-        clientWidth = 597;
-        clientHeight = 449;
-    }
-};
 
 } // namespace orv::ui

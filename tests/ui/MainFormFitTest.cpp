@@ -98,6 +98,10 @@ TEST(MainFormFitTest, TheFitTimesASimulatedEventWithinItsErrorAndTheListKeepsTim
     const std::size_t before = f.Memo4.lines.size();
     f.Button19Click();
     EXPECT_EQ(f.Memo4.lines.size(), before + 1001);
+    // ... and the map window shows the last fit.
+    EXPECT_TRUE(windows.kai.visible);
+    EXPECT_FALSE(windows.kai.Image1.canvas.ops().empty());
+    EXPECT_EQ(windows.kai.source.outcome, &f.fitOutcome());
 }
 
 TEST(MainFormFitTest, ModelControlsFollowTheirBoxes) {
