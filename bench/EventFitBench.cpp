@@ -1,0 +1,98 @@
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "base/Numeric.h"
+#include "eventfit/EventFit.h"
+
+namespace {
+
+using namespace orv;
+
+constexpr double intervalMs = 33.3667;
+
+ModelInputs benchInputs(double contactAngle = 0) {
+    ModelInputs in;
+    in.distanceKm = 3e8;
+    in.shadowVelocity = 8000;
+    in.colourBV = 0.65;
+    in.frameIntervalMs = intervalMs;
+    in.contactAngleDeg = contactAngle;
+    return in;
+}
+
+// A noisy disappearance around frame 100 of 201 frames, fitted over the usual ±20 frames.
+FrameArray benchFrames(const DiffractionModel& model) {
+    FrameArray frames(201);
+    std::uint64_t seed = 7;
+    for (int i = 0; i < 201; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        const double noise = double(seed >> 40) / double(1ULL << 24) - 0.5;
+        const double model01 = model.modelAt(nearest(123 + intervalMs * (i - 100) * 10));
+        frames[std::size_t(i)].object(1).netSignal = 1000 * model01 + 100 + 60 * noise;
+        frames[std::size_t(i)].exposureMidTime = 638452388962500000 + i * 333667;
+        frames[std::size_t(i)].exposureEndTime = frames[std::size_t(i)].exposureMidTime + 166833;
+    }
+    return frames;
+}
+
+// One fit as the fit button makes it: the model built, then 20,001 shifts over the fit range.
+void BM_FitWithModelBuild(benchmark::State& state) {
+    DiffractionModel model;
+    model.buildModel(benchInputs());
+    FrameArray frames = benchFrames(model);
+    const FitRanges6 ranges;
+    const RangeEnds ends = computeRanges(frames, 100, ranges);
+    const LevelStatistics levels = computeLevels(frames, ends, 1.0).value();
+    FitSettings settings;
+    settings.frameIntervalMs = intervalMs;
+    for (auto _ : state) {
+        model.buildModel(benchInputs());
+        FitOutcome outcome = fitEventTime(frames, 100, EventKind::D, ends, levels, model, settings);
+        benchmark::DoNotOptimize(outcome.bestShift);
+    }
+}
+BENCHMARK(BM_FitWithModelBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The slide alone.
+void BM_FitOnly(benchmark::State& state) {
+    DiffractionModel model;
+    model.buildModel(benchInputs());
+    FrameArray frames = benchFrames(model);
+    const RangeEnds ends = computeRanges(frames, 100, FitRanges6{});
+    const LevelStatistics levels = computeLevels(frames, ends, 1.0).value();
+    FitSettings settings;
+    settings.frameIntervalMs = intervalMs;
+    for (auto _ : state) {
+        FitOutcome outcome = fitEventTime(frames, 100, EventKind::D, ends, levels, model, settings);
+        benchmark::DoNotOptimize(outcome.bestShift);
+    }
+}
+BENCHMARK(BM_FitOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The contact-angle search: 18 coarse and up to 11 fine trials, each a model build and a fit.
+void BM_ContactAngleSearch(benchmark::State& state) {
+    DiffractionModel model;
+    model.buildModel(benchInputs());
+    FrameArray frames = benchFrames(model);
+    const RangeEnds ends = computeRanges(frames, 100, FitRanges6{});
+    const LevelStatistics levels = computeLevels(frames, ends, 1.0).value();
+    FitSettings settings;
+    settings.frameIntervalMs = intervalMs;
+    for (auto _ : state) {
+        AutoFitScores scores;
+        for (int d = 0; d <= 17; ++d) {
+            scores.current = d;
+            model.buildModel(benchInputs(5.0 * d));
+            benchmark::DoNotOptimize(fitEventTime(frames, 100, EventKind::D, ends, levels, model, settings, &scores));
+        }
+        for (int d = -5; d <= 5; ++d) {
+            scores.current = d;
+            model.buildModel(benchInputs(std::max(0, 5 * 3 + d)));
+            benchmark::DoNotOptimize(fitEventTime(frames, 100, EventKind::D, ends, levels, model, settings, &scores));
+        }
+    }
+}
+BENCHMARK(BM_ContactAngleSearch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace
