@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "support/TestSupport.h"
@@ -132,6 +133,86 @@ TEST(MainFormFitTest, ModelControlsFollowTheirBoxes) {
     f.UpDown18.position = 7;
     f.UpDown18Click();
     EXPECT_EQ(f.Edit45.text, "0.7");
+}
+
+// The automatic searches try the settings in their fixed order: coarse steps, then finer ones
+// around the best, and leave the best setting on the page.
+TEST(MainFormFitTest, AutomaticSearchesTryTheirSettingsInOrder) {
+    test::TempDir programFolder, videos;
+    RecordingSpec spec = defaultRecordingSpec();
+    spec.width = 120;
+    spec.height = 90;
+    spec.frameCount = 160;
+    spec.frameRate = 25;
+    spec.led.enabled = false;
+    spec.clockOffsetSeconds = 0;
+    spec.stampJitterMs = 0;
+    spec.stars = {{50.3, 40.2, 150, 2.2}};
+    ASSERT_TRUE(writeSimulatedRecording(videos / "a.ser", spec));
+    ui::ScriptedUiPort port;
+    ui::OrvantaWindows windows(port, programFolder.path());
+    TForm1& f = windows.form1;
+    f.openVideo(videos / "a.ser");
+    f.Image1MouseDown(TForm1::MouseButton::Left, 50, 40);
+    f.Button1Click();
+    port.onProcessEvents = [&] {
+        if (f.ScrollBar1.position == 159 && f.state().stopRequest == 0) f.SpeedButton2Click();
+    };
+    f.ScrollBar1.position = 0;
+    f.ScrollBar1Change();
+    f.SpeedButton4Click();
+    port.onProcessEvents = nullptr;
+    const FrameRecord& r = f.state().frameRecord(60);
+    f.Image4MouseUp(r.graphX, r.graphY);
+
+    const auto settings = [&] {
+        std::vector<double> s;
+        for (const auto& [setting, score] : f.autoFitTrials()) s.push_back(setting);
+        return s;
+    };
+    // Contact angle: 0, 5, ..., 85 degrees, then the best +-5 in whole degrees within 0 .. 89.
+    f.RadioGroup4.itemIndex = 1;
+    f.Button18Click();
+    std::vector<double> tried = settings();
+    ASSERT_GE(tried.size(), 18u);
+    for (int d = 0; d <= 17; ++d) EXPECT_EQ(tried[std::size_t(d)], 5.0 * d);
+    const std::vector<double> fine(tried.begin() + 18, tried.end());
+    ASSERT_FALSE(fine.empty());
+    for (std::size_t i = 1; i < fine.size(); ++i) EXPECT_EQ(fine[i], fine[i - 1] + 1);
+    EXPECT_GE(fine.front(), 0);
+    EXPECT_LE(fine.back(), 89);
+    // The best trial of the fine phase is the angle left on the page.
+    const auto& trials = f.autoFitTrials();
+    auto best = std::min_element(trials.begin() + 18, trials.end(),
+                                 [](const auto& a, const auto& b) { return a.second < b.second; });
+    EXPECT_EQ(f.ScrollBar6.position, int(best->first * 10));
+    EXPECT_TRUE(f.fitOutcome().fitted);
+
+    // Time difference: 0, 100, ..., 1000 ms, then +-50 in tens, then +-5 in ones.
+    f.ScrollBar6.position = 0;
+    f.ScrollBar6Change();
+    f.RadioGroup4.itemIndex = 3;
+    f.Button18Click();
+    tried = settings();
+    ASSERT_GE(tried.size(), 11u + 6u + 6u);
+    for (int k = 0; k <= 10; ++k) EXPECT_EQ(tried[std::size_t(k)], 100.0 * k);
+    EXPECT_EQ(std::fmod(tried[11], 10.0), 0.0);
+    EXPECT_EQ(tried[tried.size() - 1] - tried[tried.size() - 2], 1.0);
+
+    // Step height with a time difference: 15, 25, ..., 95 and 100 %, then +-5 around the best.
+    f.Edit47.text = "300";
+    f.Edit47Commit();
+    f.RadioGroup4.itemIndex = 2;
+    f.Button18Click();
+    tried = settings();
+    ASSERT_GE(tried.size(), 10u);
+    const double coarse[] = {15, 25, 35, 45, 55, 65, 75, 85, 95, 100};
+    for (int k = 0; k < 10; ++k) EXPECT_EQ(tried[std::size_t(k)], coarse[k]);
+    // Without a time difference the step-height search is a single fit.
+    f.Edit47.text = "0";
+    f.Edit47Commit();
+    f.Button18Click();
+    EXPECT_TRUE(f.autoFitTrials().empty());
 }
 
 } // namespace
