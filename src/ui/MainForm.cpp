@@ -164,7 +164,25 @@ void TForm1::Button16Click() {
 
 void TForm1::Button23Click() {
     const StepFlags& flags = state_.stepFlags;
-    if (state_.videoLoaded && flags.datDone && flags.identifyDone) goToTab(DiffractionTab);
+    if (!(state_.videoLoaded && flags.datDone && flags.identifyDone)) return;
+    RadioGroup3.itemIndex = 1; // the selection display on
+    goToTab(DiffractionTab);
+    PageControl1.pages[DiffractionTab].enabled = true;
+    Panel23.enabled = true;
+    Edit46.text = "50";
+    ScrollBar9.position = 50;
+    for (std::size_t k = 1; k < CheckListBox1.checked.size(); ++k) CheckListBox1.checked[k] = false;
+    // The range before the event stays inside the measured frames.
+    const int d = -std::abs(state_.runRange.runStart - state_.runRange.eventFrame);
+    if (UpDown13.position < d) {
+        UpDown13.position = d + 2;
+        UpDown13.min = d + 2;
+    }
+    if (UpDown12.max < d) UpDown12.max = UpDown13.position - 1;
+    if (UpDown12.position < d) UpDown12.position = d;
+    if (UpDown12.min < d) UpDown12.min = d;
+    recomputeRanges();
+    drawGraph(true);
 }
 
 void TForm1::stepFlagsChanged() {
