@@ -611,6 +611,14 @@ QWidget* MainWindow::buildTabs() {
         auto* show = new QCheckBox(toQt(form_.CheckBox8.caption));
         binder_.check(show, form_.CheckBox8, [this] { form_.CheckBox8Click(); });
         buttons->addWidget(show);
+        auto* textX = new QSlider(Qt::Horizontal);
+        textX->setToolTip("Results text across");
+        binder_.slider(textX, form_.TrackBar5, [this] { form_.TrackBar5Change(); });
+        auto* textY = new QSlider(Qt::Horizontal);
+        textY->setToolTip("Results text down");
+        binder_.slider(textY, form_.TrackBar6, [this] { form_.TrackBar6Change(); });
+        buttons->addWidget(textX);
+        buttons->addWidget(textY);
         auto* progress = new QProgressBar;
         progress->setRange(0, 100);
         binder_.custom([this, progress] { progress->setValue(form_.ProgressBar1.position); });

@@ -294,6 +294,8 @@ public:
     void Button21Click();    // case of miss
     void Button22Click();    // delete the selected row of the results list
     void CheckBox8Click();   // the results text on the graph
+    void TrackBar5Change();  // where the results text stands, across ...
+    void TrackBar6Change();  // ... and down
     // The model inputs as the page and the identification give them.
     ModelInputs modelInputs() const;
     FitSettings fitSettings() const;

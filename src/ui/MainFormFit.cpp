@@ -418,4 +418,12 @@ void TForm1::CheckBox8Click() {
                     RadioGroup5.itemIndex, eventLines);
 }
 
+void TForm1::TrackBar5Change() {
+    if (CheckBox8.checked) CheckBox8Click();
+}
+
+void TForm1::TrackBar6Change() {
+    if (CheckBox8.checked) CheckBox8Click();
+}
+
 } // namespace orv::ui
