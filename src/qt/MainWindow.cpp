@@ -634,6 +634,15 @@ QWidget* MainWindow::buildTabs() {
         binder_.grid(list, form_.StringGrid3);
         page->addWidget(list, 1);
     }
+    // Report: so far the way back to measuring again.
+    {
+        auto* layout = new QVBoxLayout(tabs_->widget(ui::TForm1::ReportTab));
+        auto* again = new QPushButton(toQt(form_.Button36.caption));
+        again->setObjectName("Button36");
+        binder_.button(again, form_.Button36, [this] { form_.Button36Click(); });
+        layout->addWidget(again, 0, Qt::AlignLeft);
+        layout->addStretch(1);
+    }
     // Files: the command line.
     {
         auto* layout = new QVBoxLayout(tabs_->widget(ui::TForm1::FilesTab));

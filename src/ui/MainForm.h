@@ -175,6 +175,7 @@ public:
     Button Button18{"Fit to diffraction curve /  obtain event time"};
     Button Button19{"\u03C72"};
     Button Button20{"Add to List"}, Button21{"Case of Miss"}, Button22{"Delete row"};
+    Button Button36{"Re-analyzing"};
     ProgressBar ProgressBar1{0, 100, 0};
     StringGrid StringGrid2, StringGrid3{{{""}}, 0}, StringGrid4, StringGrid5;
     ComboBox ComboBox8, ComboBox9, ComboBox10, ComboBox11;
@@ -294,6 +295,7 @@ public:
     void Button21Click();    // case of miss
     void Button22Click();    // delete the selected row of the results list
     void CheckBox8Click();   // the results text on the graph
+    void Button36Click();    // "Re-analyzing": the fits and the run are erased to start again
     void TrackBar5Change();  // where the results text stands, across ...
     void TrackBar6Change();  // ... and down
     // The model inputs as the page and the identification give them.

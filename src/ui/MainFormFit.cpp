@@ -9,6 +9,7 @@
 #include "display/ChiSquareMap.h"
 #include "display/FittedCurve.h"
 #include "eventfit/EventResults.h"
+#include "photometry/MeasurementRun.h"
 #include "ui/Identifire1.h"
 #include "ui/kaisqr.h"
 #include "ui/MainForm.h"
@@ -234,7 +235,9 @@ double TForm1::scoreTrial(std::int32_t index) {
     port_.processEvents();
     port_.sleepMs(10);
     fitOnce();
+    // While the search runs every drawing of the light curve shows the trial's model.
     drawGraph(true);
+    drawFitOverlay();
     return fit_.scores.at(index);
 }
 
@@ -416,6 +419,25 @@ void TForm1::CheckBox8Click() {
         if (!r[0].empty() && r[0][0] != 'M') ++eventLines;
     drawResultsText(Image4.canvas, lines, TrackBar5.position, TrackBar6.position, UpDown20.position,
                     RadioGroup5.itemIndex, eventLines);
+}
+
+void TForm1::Button36Click() {
+    if (port_.showMessage(MessageKind::Confirmation, "Do you wish to Erase fitting result data?",
+                          MessageButtons::YesNo) != MessageAnswer::Yes)
+        return;
+    StringGrid5.cells.clear();
+    StringGrid5.row = 0;
+    eraseRun(state_);
+    state_.runRange = RunRange{};
+    state_.measureMode = MeasureMode::Idle;
+    ScrollBar1.enabled = true;
+    setRunControlsEnabled(true, true, true);
+    drawGraph(false);
+    StringGrid3.cells = {std::vector<std::string>(eventResultHeader.begin(), eventResultHeader.end())};
+    StringGrid3.row = 0;
+    for (int tab = 0; tab <= 3; ++tab) PageControl1.pages[std::size_t(tab)].enabled = true;
+    goToTab(MeasureTab);
+    PageControl1.pages[ReportTab].enabled = false;
 }
 
 void TForm1::TrackBar5Change() {

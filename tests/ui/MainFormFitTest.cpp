@@ -103,6 +103,19 @@ TEST(MainFormFitTest, TheFitTimesASimulatedEventWithinItsErrorAndTheListKeepsTim
     EXPECT_TRUE(windows.kai.visible);
     EXPECT_FALSE(windows.kai.Image1.canvas.ops().empty());
     EXPECT_EQ(windows.kai.source.outcome, &f.fitOutcome());
+
+    // "Re-analyzing" asks first; "No" keeps everything.
+    port.answers = {ui::MessageAnswer::No};
+    f.Button36Click();
+    EXPECT_EQ(f.StringGrid3.cells.size(), 3u);
+    EXPECT_EQ(f.state().measureMode, MeasureMode::Measured);
+    f.Button36Click(); // answered Yes
+    ASSERT_EQ(f.StringGrid3.cells.size(), 1u);
+    EXPECT_EQ(f.StringGrid3.cells[0][0], "D/R");
+    EXPECT_EQ(f.state().measureMode, MeasureMode::Idle);
+    EXPECT_EQ(f.PageControl1.activePageIndex, TForm1::MeasureTab);
+    EXPECT_FALSE(f.PageControl1.pages[TForm1::ReportTab].enabled);
+    EXPECT_EQ(f.state().frameRecord(100).object(1).netSignal, 0.0);
 }
 
 TEST(MainFormFitTest, ModelControlsFollowTheirBoxes) {
