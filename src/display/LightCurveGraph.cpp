@@ -84,6 +84,8 @@ void drawLightCurve(Canvas& c, MeasurementState& state, GraphState& graph, const
     clearGraphPoints(state);
     const int W = c.width();
     const int H = c.height();
+    // Without a video there is no run to draw, whatever the caller asks.
+    if (state.frames.empty()) withRun = false;
     if (!withRun) {
         if (state.measureMode != MeasureMode::Measured) {
             c.setBrush(Rgb{240, 240, 240});

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -32,6 +33,29 @@
 #include "qt/WaitInfoWindow.h"
 
 namespace orv::qt {
+
+namespace {
+
+// Tells the window when the mouse goes down on a control and up again, for controls whose steps
+// grow while they are held.
+class MouseHoldFilter : public QObject {
+public:
+    MouseHoldFilter(QObject* parent, std::function<void()> down, std::function<void()> up)
+        : QObject(parent), down_(std::move(down)), up_(std::move(up)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress) down_();
+        if (event->type() == QEvent::MouseButtonRelease) up_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> down_;
+    std::function<void()> up_;
+};
+
+} // namespace
 
 namespace {
 
@@ -528,6 +552,12 @@ QWidget* MainWindow::buildTabs() {
             auto* spin = new QSpinBox;
             binder_.spin(spin, *control, handler);
             ranges->addRow(label, spin);
+            if (control == &form_.UpDown12)
+                spin->installEventFilter(new MouseHoldFilter(spin, [this] { form_.UpDown12MouseDown(); },
+                                                             [this] { form_.UpDown12MouseUp(); }));
+            if (control == &form_.UpDown15)
+                spin->installEventFilter(new MouseHoldFilter(spin, [this] { form_.UpDown15MouseDown(); },
+                                                             [this] { form_.UpDown15MouseUp(); }));
         }
         for (auto [label, edit] : {std::pair{"Points before", &form_.Edit54}, {"Points after", &form_.Edit55},
                                    {"Event", &form_.Edit58}}) {

@@ -281,6 +281,11 @@ public:
     void UpDown15Click();
     void UpDown16Click();
     void UpDown17Click();
+    // Holding the mouse on the outer range ends steps by 1 for five changes, then by 3.
+    void UpDown12MouseDown();
+    void UpDown12MouseUp();
+    void UpDown15MouseDown();
+    void UpDown15MouseUp();
     void ScrollBar6Change(); // contact angle
     void Edit18Enter();
     void UpDown18Click(); // star diameter
@@ -433,6 +438,14 @@ private:
     std::int32_t bestTrial(std::int32_t from, std::int32_t to) const;
     void keepRangesOrdered();
     void drawFitOverlay();
+
+    struct MouseHold {
+        bool held = false;
+        int changes = 0;
+        int last = 0;
+    };
+    MouseHold hold12_, hold15_;
+    static void holdStep(UpDown& control, MouseHold& hold);
 
     // What the diffraction fit keeps between handlers.
     struct FitState {

@@ -100,7 +100,32 @@ void TForm1::keepRangesOrdered() {
     if (UpDown17.position > UpDown15.position) UpDown17.position = UpDown15.position;
 }
 
+void TForm1::holdStep(UpDown& control, MouseHold& hold) {
+    if (!hold.held) return;
+    const int direction = control.position > hold.last ? 1 : control.position < hold.last ? -1 : 0;
+    if (++hold.changes > 5 && direction != 0)
+        control.position = std::clamp(control.position + 2 * direction, control.min, control.max);
+    hold.last = control.position;
+}
+
+void TForm1::UpDown12MouseDown() {
+    hold12_ = MouseHold{true, 0, UpDown12.position};
+}
+
+void TForm1::UpDown12MouseUp() {
+    hold12_.held = false;
+}
+
+void TForm1::UpDown15MouseDown() {
+    hold15_ = MouseHold{true, 0, UpDown15.position};
+}
+
+void TForm1::UpDown15MouseUp() {
+    hold15_.held = false;
+}
+
 void TForm1::UpDown12Click() {
+    holdStep(UpDown12, hold12_);
     recomputeRanges();
     keepRangesOrdered();
     Memo5.lines.push_back("Pre-Outer large limit= " + std::to_string(UpDown12.position));
@@ -120,6 +145,7 @@ void TForm1::UpDown14Click() {
 }
 
 void TForm1::UpDown15Click() {
+    holdStep(UpDown15, hold15_);
     recomputeRanges();
     keepRangesOrdered();
     Memo5.lines.push_back("Post-Outer large limit= " + std::to_string(UpDown15.position));

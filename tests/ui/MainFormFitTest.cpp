@@ -146,6 +146,22 @@ TEST(MainFormFitTest, ModelControlsFollowTheirBoxes) {
     f.UpDown18.position = 7;
     f.UpDown18Click();
     EXPECT_EQ(f.Edit45.text, "0.7");
+
+    // Held with the mouse, the outer end of the range before the event moves by 1 five times,
+    // then by 3; single clicks always move by 1.
+    f.UpDown12.position = -30;
+    f.UpDown12MouseDown();
+    std::vector<int> positions;
+    for (int i = 0; i < 8; ++i) {
+        --f.UpDown12.position;
+        f.UpDown12Click();
+        positions.push_back(f.UpDown12.position);
+    }
+    f.UpDown12MouseUp();
+    EXPECT_EQ(positions, (std::vector<int>{-31, -32, -33, -34, -35, -38, -41, -44}));
+    --f.UpDown12.position;
+    f.UpDown12Click();
+    EXPECT_EQ(f.UpDown12.position, -45);
 }
 
 // The automatic searches try the settings in their fixed order: coarse steps, then finer ones
