@@ -871,6 +871,24 @@ TEST(CliReduceTest, TimesBothEventsOfASimulatedOccultationAndListsThem) {
     EXPECT_EQ(o["frames"].toArray().size(), 400);
     EXPECT_FALSE(QImage(QString::fromStdString((dir / "fit.png").string())).isNull());
 
+    // With a prediction the identified event's distance and velocity build the model.
+    const fs::path prediction =
+        fs::path(__FILE__).parent_path() / "../../../shared/data/predictions/three-events.xml";
+    if (fs::exists(prediction)) {
+        CliRun identified = run(cliPath(),
+                                {"reduce", (dir / "occ.ser").string(), "--object", "80,70", "--prediction",
+                                 prediction.string(), "--event", "1", "--event-frame", std::to_string(dFrame),
+                                 "--json"},
+                                dir.path());
+        ASSERT_EQ(identified.status, 0) << identified.err;
+        const QJsonObject i = parse(identified.out);
+        EXPECT_FALSE(i["defaultModelGeometry"].toBool());
+        const QJsonObject model = i["events"].toArray()[0].toObject()["model"].toObject();
+        EXPECT_GT(model["distance"].toDouble(), 0);
+        EXPECT_NE(model["distance"].toDouble(), 3e8);
+        EXPECT_TRUE(i["events"].toArray()[0].toObject()["fitted"].toBool());
+    }
+
     // Usage errors are refused before anything is opened.
     EXPECT_EQ(run(cliPath(), {"reduce", (dir / "occ.ser").string(), "--object", "80,70"}, dir.path()).status, 1);
     EXPECT_EQ(run(cliPath(),
