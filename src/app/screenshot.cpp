@@ -26,9 +26,11 @@ bool parsePoint(const char* text, int& x, int& y) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: orvanta-screenshot VIDEO OUT.png [TARGET_X,Y [BASE_X,Y [FRAMES [PREDICTION.xml]]]]\n"
+        std::fprintf(stderr, "usage: orvanta-screenshot VIDEO OUT.png [TARGET_X,Y [BASE_X,Y [FRAMES [PREDICTION.xml [EVENT_FRAME]]]]]\n"
                              "  with a prediction file its first event is identified and applied, and a\n"
-                             "  picture of the identification window goes to OUT-identify.png\n");
+                             "  picture of the identification window goes to OUT-identify.png; with an\n"
+                             "  event frame (PREDICTION.xml may then be -) that frame is clicked on the\n"
+                             "  graph and fitted, and the \"Diffraction fit\" tab goes to OUT-fit.png\n");
         return 1;
     }
     QApplication app(argc, argv);
@@ -68,7 +70,7 @@ int main(int argc, char** argv) {
     window.followWith([&identifireWindow] { identifireWindow.follow(); });
     bool identifyShot = true;
     const std::string out = argv[2];
-    if (argc > 6) {
+    if (argc > 6 && std::string(argv[6]) != "-") {
         orv::ui::TIdentifire& id = windows.identifire;
         window.act([&] { form.SpeedButton11Click(); });
         port.fileAnswers = {argv[6]};
@@ -85,12 +87,29 @@ int main(int argc, char** argv) {
         identifyShot = identifireWindow.grab().save(QString::fromStdString(idOut), "PNG");
         identifireWindow.act([&] { id.Button4Click(); });
     }
+    // The event fit at a frame of the run: the click on the graph and the fit button.
+    const int eventFrame = argc > 7 ? std::atoi(argv[7]) : -1;
     window.resize(1280, 800);
     window.show();
     QTimer::singleShot(500, [&] {
         window.syncFromForm();
         QApplication::processEvents();
-        const bool saved = window.grab().save(QString::fromStdString(out), "PNG");
+        bool saved = window.grab().save(QString::fromStdString(out), "PNG");
+        const auto& frames = form.state().frames;
+        if (eventFrame >= 0 && std::size_t(eventFrame) < frames.size()) {
+            const orv::FrameRecord& r = frames[std::size_t(eventFrame)];
+            window.act([&] {
+                form.goToTab(orv::ui::TForm1::DiffractionTab);
+                form.Image4MouseUp(r.graphX, r.graphY);
+                form.Button18Click();
+                form.CheckBox8.checked = true;
+                form.CheckBox8Click();
+            });
+            window.syncFromForm();
+            QApplication::processEvents();
+            const std::string fitOut = out.substr(0, out.rfind('.')) + "-fit.png";
+            saved = window.grab().save(QString::fromStdString(fitOut), "PNG") && saved;
+        }
         QApplication::exit(saved && identifyShot ? 0 : 2);
     });
     return QApplication::exec();

@@ -638,6 +638,9 @@ QWidget* MainWindow::buildTabs() {
             binder_.button(w, *control, handler);
             buttons->addWidget(w);
         }
+        page->addLayout(buttons);
+        // The results text on the graph, where it stands, and the search's progress.
+        buttons = new QHBoxLayout;
         auto* show = new QCheckBox(toQt(form_.CheckBox8.caption));
         binder_.check(show, form_.CheckBox8, [this] { form_.CheckBox8Click(); });
         buttons->addWidget(show);
