@@ -91,27 +91,6 @@ void writeRows(JsonWriter& j, const std::vector<std::vector<std::string>>& rows,
     j.endArray();
 }
 
-std::string utcText(TickTime t) {
-    const CalendarTime c = ticksToParts(t);
-    std::string text = std::to_string(c.year);
-    text += '-';
-    text += twoDigits(c.month);
-    text += '-';
-    text += twoDigits(c.day);
-    text += ' ';
-    text += twoDigits(c.hour);
-    text += ':';
-    text += twoDigits(c.minute);
-    text += ':';
-    const std::int64_t tenThousandths = c.ticksInMinute / 1000;
-    text += twoDigits(int(tenThousandths / 10000));
-    text += '.';
-    std::string fraction = std::to_string(tenThousandths % 10000);
-    text.append(4 - fraction.size(), '0');
-    text += fraction;
-    return text;
-}
-
 // What one event's fit read and found, written as the window holds it.
 void writeEventJson(JsonWriter& j, const ui::TForm1& form, const EventRequest& e) {
     const FitOutcome& o = form.fitOutcome();
@@ -169,7 +148,7 @@ void writeEventJson(JsonWriter& j, const ui::TForm1& form, const EventRequest& e
         j.key("bestShift").value(o.bestShift);
         j.key("referenceTime").value(static_cast<std::int64_t>(o.referenceTime));
         j.key("eventTime").value(static_cast<std::int64_t>(o.eventTime));
-        j.key("eventUtc").value(utcText(o.eventTime));
+        j.key("eventUtc").value(stampText(o.eventTime));
         j.key("noiseToSignal").value(o.noiseToSignal);
         j.key("errorMs").value(o.errorMs);
         j.key("snRatio").value(o.snRatio);
@@ -375,7 +354,7 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
             line += "miss";
         } else {
             line += form.eventKind() == EventKind::D ? "D " : "R ";
-            line += utcText(o.eventTime);
+            line += stampText(o.eventTime);
             line += " UTC, 1 sigma " + fixed(o.errorMs, 1) + " ms, S/N " + fixed(o.snRatio, 2);
         }
         eventLines.push_back(line);
