@@ -45,6 +45,8 @@ struct CliContext {
 };
 
 int runInfo(const std::vector<std::string>& words, const CliContext& context);
+// info on a measurement result file (.ovx): its header, and with `json` every record.
+int runResultFileInfo(const std::string& file, bool json);
 int runTiming(const std::vector<std::string>& words, const CliContext& context);
 int runPredict(const std::vector<std::string>& words, const CliContext& context);
 int runModel(const std::vector<std::string>& words, const CliContext& context);

@@ -1,3 +1,5 @@
+#include <cctype>
+#include <filesystem>
 #include <iostream>
 
 #include "base/FileIo.h"
@@ -107,13 +109,20 @@ void writeFitsJson(JsonWriter& j, const FrameSource& source) {
     j.endObject();
 }
 
+bool isResultFileName(const std::string& name) {
+    std::string ext = std::filesystem::path(name).extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".ovx";
+}
+
 } // namespace
 
 int runInfo(const std::vector<std::string>& words, const CliContext& context) {
     Arguments args(words, {"--settings"}, {"--json"});
     if (!args.valid()) return fail(exitUsage, args.error());
     if (args.positional().size() != 1)
-        return fail(exitUsage, "usage: orvanta-cli info VIDEO [--settings FILE] [--json]");
+        return fail(exitUsage, "usage: orvanta-cli info VIDEO|FILE.ovx [--settings FILE] [--json]");
+    if (isResultFileName(args.positional()[0])) return runResultFileInfo(args.positional()[0], args.flag("--json"));
 
     auto opened = openVideoSession(args.positional()[0], args.option("--settings"), context);
     if (auto* code = std::get_if<int>(&opened)) return *code;

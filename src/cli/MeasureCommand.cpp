@@ -17,7 +17,8 @@ constexpr const char* measureUsage =
     "                           [--aperture R] [--inner R] [--outer R] [--tracking-radius R]\n"
     "                           [--tolerance N] [--mode drift|anchor|off] [--individual]\n"
     "                           [--track image|peak] [--smooth] [--settings FILE] [--json]\n"
-    "                           [--event-frame F] [--graph FILE.png [--graph-size W,H]]\n";
+    "                           [--event-frame F] [--graph FILE.png [--graph-size W,H]] [--save FILE.ovx]\n"
+    "--save needs the LED time correction, which measure does not make: use reduce --save.\n";
 
 // The window's aperture and tracking controls as the options set them.
 struct ControlOptions {
@@ -102,7 +103,7 @@ int runMeasure(const std::vector<std::string>& words, const CliContext& context)
     Arguments args(words,
                    {"--object", "--from", "--to", "--aperture", "--inner", "--outer", "--tracking-radius",
                     "--tolerance", "--mode", "--track", "--settings", "--graph", "--graph-size",
-                    "--event-frame"},
+                    "--event-frame", "--save"},
                    {"--individual", "--smooth", "--json", "--help"});
     if (args.flag("--help")) {
         std::cout << measureUsage;
@@ -188,6 +189,8 @@ int runMeasure(const std::vector<std::string>& words, const CliContext& context)
                         "--event-frame " + std::to_string(f) + " is not a point shown on the graph");
         form.Image4MouseUp(state.frameRecord(f).graphX, state.frameRecord(f).graphY);
     }
+    if (auto saveFile = args.option("--save"))
+        if (int code = saveResult(session, *saveFile); code != exitDone) return code;
     if (auto graphFile = args.option("--graph")) {
         RecordingCanvas picture(graphSize.first ? graphSize.first : form.Image4.canvas.width(),
                                 graphSize.second ? graphSize.second : form.Image4.canvas.height());

@@ -27,9 +27,13 @@ constexpr const char* reduceUsage =
     "         --event-frame F [--pre A,B] [--post A,B] [--fit-range A,B] [--predicted-drop]\n"
     "         [--contact-angle A] [--step-height H] [--time-diff T]\n"
     "         [--auto-fit none|contact|step|timediff] [--add] [--miss]\n"
-    "         [--event-frame F ...] [--graph FILE.png] [--json]\n"
+    "         [--event-frame F ...] [--graph FILE.png] [--save FILE.ovx] [--json]\n"
+    "   or: orvanta-cli reduce --load FILE.ovx [--prediction FILE.xml [--event I]] [--event-frame F ...]\n"
+    "         [--graph FILE.png] [--save FILE.ovx] [--json]\n"
     "Each --event-frame starts an event; the options after it (up to the next one) are that event's.\n"
-    "Event options given before the first --event-frame apply to every event.\n";
+    "Event options given before the first --event-frame apply to every event.\n"
+    "--save writes the measurement result file after the events (without any, after the run);\n"
+    "--load takes the run from such a file instead of measuring the video again.\n";
 
 const std::vector<std::string> eventValueOptions = {"--event-frame", "--pre",         "--post",
                                                     "--fit-range",   "--contact-angle", "--step-height",
@@ -176,86 +180,14 @@ void writeEventJson(JsonWriter& j, const ui::TForm1& form, const EventRequest& e
     j.endObject();
 }
 
-} // namespace
-
-int runReduce(const std::vector<std::string>& words, const CliContext& context) {
-    // The words up to the first --event-frame are the observation's; each --event-frame starts
-    // the words of one event.
-    std::vector<std::string> globalValues = {"--settings", "--object", "--from",  "--to",  "--flash",
-                                             "--seconds",  "--prediction", "--event", "--graph"};
-    const std::vector<std::string> globalOnlyFlags = {"--led-auto", "--json", "--help"};
-    // The words of the observation go to the first group wherever they stand; each --event-frame
-    // starts the words of one event.
-    std::vector<std::vector<std::string>> groups(1);
-    const auto isIn = [](const std::vector<std::string>& list, const std::string& w) {
-        return std::find(list.begin(), list.end(), w) != list.end();
-    };
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        if (words[i] == "--event-frame") groups.emplace_back();
-        if (isIn(globalValues, words[i]) || isIn(globalOnlyFlags, words[i]) || groups.size() == 1) {
-            groups[0].push_back(words[i]);
-            if (isIn(globalValues, words[i]) && i + 1 < words.size()) groups[0].push_back(words[++i]);
-            continue;
-        }
-        groups.back().push_back(words[i]);
-    }
-    globalValues.insert(globalValues.end(), eventValueOptions.begin() + 1, eventValueOptions.end());
-    std::vector<std::string> globalFlags = globalOnlyFlags;
-    globalFlags.insert(globalFlags.end(), eventFlags.begin(), eventFlags.end());
-    Arguments args(groups[0], globalValues, globalFlags);
-    if (args.flag("--help")) {
-        std::cout << reduceUsage;
-        return exitDone;
-    }
-    if (!args.valid()) return fail(exitUsage, args.error());
-    if (args.positional().size() != 1) return fail(exitUsage, reduceUsage);
-    if (groups.size() < 2) return fail(exitUsage, "at least one --event-frame F is needed");
-
-    EventRequest defaults;
-    if (auto problem = readEventOptions(args, defaults); !problem.empty()) return fail(exitUsage, problem);
-    std::vector<EventRequest> events;
-    for (std::size_t g = 1; g < groups.size(); ++g) {
-        Arguments group(groups[g], eventValueOptions, eventFlags);
-        if (!group.valid()) return fail(exitUsage, group.error());
-        if (!group.positional().empty()) return fail(exitUsage, "unexpected " + group.positional()[0]);
-        EventRequest e = defaults;
-        if (!parseInt(*group.option("--event-frame"), e.frame))
-            return fail(exitUsage, "--event-frame needs a frame number");
-        if (auto problem = readEventOptions(group, e); !problem.empty()) return fail(exitUsage, problem);
-        events.push_back(e);
-    }
-
-    std::vector<std::pair<int, int>> points;
-    for (const auto& text : args.options("--object")) {
-        std::pair<int, int> p;
-        if (!parsePoint(text, p)) return fail(exitUsage, "--object needs X,Y, got " + text);
-        points.push_back(p);
-    }
-    if (points.empty()) return fail(exitUsage, "at least one --object X,Y is needed (the target first)");
-    if (points.size() > std::size_t(objectCount)) return fail(exitUsage, "at most 10 objects can be measured");
-    std::optional<int> from, to, eventIndex;
-    const auto intOption = [&](const char* name, std::optional<int>& out) {
-        if (auto v = args.option(name)) {
-            int value = 0;
-            if (!parseInt(*v, value)) return false;
-            out = value;
-        }
-        return true;
-    };
-    if (!intOption("--from", from) || !intOption("--to", to) || !intOption("--event", eventIndex))
-        return fail(exitUsage, "--from, --to and --event take whole numbers");
-    const auto flashes = args.options("--flash");
-    const auto seconds = args.options("--seconds");
-    if (flashes.size() != seconds.size()) return fail(exitUsage, "each --flash needs its --seconds A,B");
-    if (!flashes.empty() && args.flag("--led-auto"))
-        return fail(exitUsage, "--led-auto and --flash choose the flashes in two ways; give one");
-
-    auto opened = openVideoSession(args.positional()[0], args.option("--settings"), context);
-    if (auto* code = std::get_if<int>(&opened)) return *code;
-    VideoSession& session = *std::get<std::unique_ptr<VideoSession>>(opened);
+// Opening done: the objects placed, the LED correction and the measurement run.
+int measureVideo(VideoSession& session, const Arguments& args, const std::vector<std::pair<int, int>>& points,
+                 std::optional<int> from, std::optional<int> to) {
     ui::TForm1& form = *session.form;
     MeasurementState& state = form.state();
     const int last = state.source.frameCount - 1;
+    const auto flashes = args.options("--flash");
+    const auto seconds = args.options("--seconds");
     const int first = from.value_or(0);
     const int end = to.value_or(last);
     if (first < 0 || end > last || end <= first)
@@ -285,6 +217,101 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
 
     runMeasurement(session, first, end);
     if (state.measureMode != MeasureMode::Measured) return fail(exitUnusableInput, "the measurement run did not end");
+
+    return exitDone;
+}
+
+} // namespace
+
+int runReduce(const std::vector<std::string>& words, const CliContext& context) {
+    // The words up to the first --event-frame are the observation's; each --event-frame starts
+    // the words of one event.
+    std::vector<std::string> globalValues = {"--settings", "--object", "--from",  "--to",  "--flash",
+                                             "--seconds",  "--prediction", "--event", "--graph",
+                                             "--save",     "--load"};
+    const std::vector<std::string> globalOnlyFlags = {"--led-auto", "--json", "--help"};
+    // The words of the observation go to the first group wherever they stand; each --event-frame
+    // starts the words of one event.
+    std::vector<std::vector<std::string>> groups(1);
+    const auto isIn = [](const std::vector<std::string>& list, const std::string& w) {
+        return std::find(list.begin(), list.end(), w) != list.end();
+    };
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (words[i] == "--event-frame") groups.emplace_back();
+        if (isIn(globalValues, words[i]) || isIn(globalOnlyFlags, words[i]) || groups.size() == 1) {
+            groups[0].push_back(words[i]);
+            if (isIn(globalValues, words[i]) && i + 1 < words.size()) groups[0].push_back(words[++i]);
+            continue;
+        }
+        groups.back().push_back(words[i]);
+    }
+    globalValues.insert(globalValues.end(), eventValueOptions.begin() + 1, eventValueOptions.end());
+    std::vector<std::string> globalFlags = globalOnlyFlags;
+    globalFlags.insert(globalFlags.end(), eventFlags.begin(), eventFlags.end());
+    Arguments args(groups[0], globalValues, globalFlags);
+    if (args.flag("--help")) {
+        std::cout << reduceUsage;
+        return exitDone;
+    }
+    if (!args.valid()) return fail(exitUsage, args.error());
+    const std::optional<std::string> loadFile = args.option("--load");
+    const std::optional<std::string> saveFile = args.option("--save");
+    if (args.positional().size() != (loadFile ? 0u : 1u)) return fail(exitUsage, reduceUsage);
+    if (loadFile)
+        for (const char* measuring : {"--settings", "--object", "--from", "--to", "--flash"})
+            if (args.option(measuring))
+                return fail(exitUsage, std::string(measuring) + " measures a video; --load takes the run from the file");
+    if (loadFile && args.flag("--led-auto"))
+        return fail(exitUsage, "--led-auto measures a video; --load takes the run from the file");
+    if (groups.size() < 2 && !loadFile && !saveFile) return fail(exitUsage, "at least one --event-frame F is needed");
+
+    EventRequest defaults;
+    if (auto problem = readEventOptions(args, defaults); !problem.empty()) return fail(exitUsage, problem);
+    std::vector<EventRequest> events;
+    for (std::size_t g = 1; g < groups.size(); ++g) {
+        Arguments group(groups[g], eventValueOptions, eventFlags);
+        if (!group.valid()) return fail(exitUsage, group.error());
+        if (!group.positional().empty()) return fail(exitUsage, "unexpected " + group.positional()[0]);
+        EventRequest e = defaults;
+        if (!parseInt(*group.option("--event-frame"), e.frame))
+            return fail(exitUsage, "--event-frame needs a frame number");
+        if (auto problem = readEventOptions(group, e); !problem.empty()) return fail(exitUsage, problem);
+        events.push_back(e);
+    }
+
+    std::vector<std::pair<int, int>> points;
+    for (const auto& text : args.options("--object")) {
+        std::pair<int, int> p;
+        if (!parsePoint(text, p)) return fail(exitUsage, "--object needs X,Y, got " + text);
+        points.push_back(p);
+    }
+    if (points.empty() && !loadFile) return fail(exitUsage, "at least one --object X,Y is needed (the target first)");
+    if (points.size() > std::size_t(objectCount)) return fail(exitUsage, "at most 10 objects can be measured");
+    std::optional<int> from, to, eventIndex;
+    const auto intOption = [&](const char* name, std::optional<int>& out) {
+        if (auto v = args.option(name)) {
+            int value = 0;
+            if (!parseInt(*v, value)) return false;
+            out = value;
+        }
+        return true;
+    };
+    if (!intOption("--from", from) || !intOption("--to", to) || !intOption("--event", eventIndex))
+        return fail(exitUsage, "--from, --to and --event take whole numbers");
+    const auto flashes = args.options("--flash");
+    const auto seconds = args.options("--seconds");
+    if (flashes.size() != seconds.size()) return fail(exitUsage, "each --flash needs its --seconds A,B");
+    if (!flashes.empty() && args.flag("--led-auto"))
+        return fail(exitUsage, "--led-auto and --flash choose the flashes in two ways; give one");
+
+    auto opened = loadFile ? loadResultSession(*loadFile, context)
+                           : openVideoSession(args.positional()[0], args.option("--settings"), context);
+    if (auto* code = std::get_if<int>(&opened)) return *code;
+    VideoSession& session = *std::get<std::unique_ptr<VideoSession>>(opened);
+    ui::TForm1& form = *session.form;
+    MeasurementState& state = form.state();
+    if (!loadFile)
+        if (int code = measureVideo(session, args, points, from, to); code != exitDone) return code;
 
     // The identification: the prediction loaded through the window's button, the event chosen
     // in its list and applied.
@@ -360,6 +387,9 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
         eventLines.push_back(line);
     }
     j.endArray();
+
+    if (saveFile)
+        if (int code = saveResult(session, *saveFile); code != exitDone) return code;
 
     if (auto graphFile = args.option("--graph")) {
         RecordingCanvas picture(form.Image4.canvas.width(), form.Image4.canvas.height());

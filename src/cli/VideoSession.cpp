@@ -20,6 +20,44 @@ std::variant<std::unique_ptr<VideoSession>, int> openVideoSession(const std::str
     return session;
 }
 
+namespace {
+
+// The first warning or error shown since message `from`, if any.
+const ui::ScriptedUiPort::Shown* firstProblem(const ui::ScriptedUiPort& port, std::size_t from) {
+    for (std::size_t i = from; i < port.messages.size(); ++i)
+        if (port.messages[i].kind == ui::MessageKind::Warning || port.messages[i].kind == ui::MessageKind::Error)
+            return &port.messages[i];
+    return nullptr;
+}
+
+} // namespace
+
+std::variant<std::unique_ptr<VideoSession>, int> loadResultSession(const std::string& file,
+                                                                   const CliContext& context) {
+    auto session = std::make_unique<VideoSession>();
+    session->windows = std::make_unique<ui::OrvantaWindows>(session->port, context.programDir);
+    session->form = &session->windows->form1;
+    const std::size_t before = session->port.messages.size();
+    session->port.fileAnswers = {file};
+    session->form->Button33Click();
+    const MeasurementState& state = session->form->state();
+    if (!state.videoLoaded || state.measureMode != MeasureMode::Measured) {
+        const auto* problem = firstProblem(session->port, before);
+        return fail(exitUnusableInput, problem ? problem->text : "the result file could not be loaded");
+    }
+    session->opening.outcome = VideoOpenOutcome::Opened;
+    return session;
+}
+
+int saveResult(VideoSession& session, const std::string& file) {
+    const std::size_t before = session.port.messages.size();
+    session.port.fileAnswers = {file};
+    session.form->Button25Click();
+    session.port.fileAnswers.clear();
+    if (const auto* problem = firstProblem(session.port, before)) return fail(exitUnusableInput, problem->text);
+    return exitDone;
+}
+
 std::string placeObjects(ui::TForm1& form, const std::vector<std::pair<int, int>>& points,
                          const std::function<std::string()>& afterEach) {
     if (points.empty()) return "at least one --object X,Y is needed";

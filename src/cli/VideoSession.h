@@ -29,6 +29,16 @@ std::variant<std::unique_ptr<VideoSession>, int> openVideoSession(const std::str
                                                                   const std::optional<std::string>& settings,
                                                                   const CliContext& context);
 
+// Starts the windows without a video and loads `file` through "Load measurement data  (.ovx)";
+// the video it names opens from the file's folder. On failure returns the exit code after
+// printing the window's reason.
+std::variant<std::unique_ptr<VideoSession>, int> loadResultSession(const std::string& file,
+                                                                   const CliContext& context);
+
+// Saves the run through "Save measurement data  (ovx)" into `file`. Returns exitDone, or the exit
+// code after printing the window's warning or error.
+int saveResult(VideoSession& session, const std::string& file);
+
 // The target clicked at points[0], every other star added through the image's menu; `afterEach`
 // runs after each object is placed (a command's control settings) and may refuse with a reason.
 std::string placeObjects(ui::TForm1& form, const std::vector<std::pair<int, int>>& points,

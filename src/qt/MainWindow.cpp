@@ -676,9 +676,20 @@ QWidget* MainWindow::buildTabs() {
         layout->addWidget(again, 0, Qt::AlignLeft);
         layout->addStretch(1);
     }
-    // Files: the command line.
+    // Files: the measurement result file and the command line.
     {
         auto* layout = new QVBoxLayout(tabs_->widget(ui::TForm1::FilesTab));
+        auto* buttons = new QHBoxLayout;
+        auto* save = new QPushButton(toQt(form_.Button25.caption));
+        save->setObjectName("Button25");
+        binder_.button(save, form_.Button25, [this] { form_.Button25Click(); });
+        auto* load = new QPushButton(toQt(form_.Button33.caption));
+        load->setObjectName("Button33");
+        binder_.button(load, form_.Button33, [this] { form_.Button33Click(); });
+        buttons->addWidget(save);
+        buttons->addWidget(load);
+        buttons->addStretch(1);
+        layout->addLayout(buttons);
         auto* memo = new QPlainTextEdit;
         memo->setReadOnly(true);
         binder_.memo(memo, form_.Memo4);

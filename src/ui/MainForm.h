@@ -234,6 +234,17 @@ public:
     UpDown UpDown11{-1, 1, 0, false, true};
     Button Button2{"Check time stamp"};
     Button Button4{"FITS TEST"};
+    Button Button25{"Save measurement data  (ovx)"};
+    Button Button33{"Load measurement data  (.ovx)"};
+
+    // ---- Measurement result file, Files tab (MainFormFiles.cpp) ----
+    void Button25Click(); // save the run's results, after the LED step and the measurement
+    void Button33Click(); // load them again, with the video from the file's folder
+    // Loads `path` as Button33 does after its dialog. A file that cannot be used is refused with a
+    // message before anything changes; returns whether the file was loaded.
+    bool loadResultFile(const std::filesystem::path& path);
+    // Time of the event frame as the last event-time fit set it; kept in the result file.
+    TickTime eventFrameTime = 0;
 
     // ---- Tools tab (MainFormTools.cpp) ----
     void Button27Click(); // set the video folder
@@ -431,6 +442,9 @@ private:
     bool followSelection_ = false;
     bool flashSelected_ = false;
     bool suppressRangeControls_ = false;
+    // Fields of the result file without a meaning, carried from a loaded file to the next save.
+    std::int32_t resultReservedWord_ = 0;
+    std::uint8_t resultReservedByte_ = 0;
     void showCorrectionTable();
     void afterCorrection(const AppliedCorrection& applied);
     FitRanges6 fitRanges6() const;

@@ -252,6 +252,7 @@ bool TForm1::fitOnce() {
     fit_.outcome = fitEventTime(state_.frames, state_.runRange.eventFrame, fit_.kind, fit_.ends, fit_.levels,
                                 fit_.model, fitSettings(), &fit_.scores);
     if (!fit_.outcome.fitted) return false;
+    eventFrameTime = fit_.outcome.referenceTime;
     StringGrid4.cells = gridOf(currentResultRows(fit_.outcome, fit_.levels, Edit18.text));
     return true;
 }

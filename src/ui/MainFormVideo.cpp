@@ -97,6 +97,9 @@ VideoOpening TForm1::openVideo(const std::filesystem::path& path) {
     flashSelected_ = false;
     Edit61.text.clear();
     Edit62.text.clear();
+    eventFrameTime = 0;
+    resultReservedWord_ = 0;
+    resultReservedByte_ = 0;
     drawGraph(false);
     return opening;
 }

@@ -40,12 +40,18 @@ void resetObjectsForNewVideo(MeasurementState& state) {
 
 } // namespace
 
+Result<FrameSource> openFrameSource(const std::filesystem::path& path) {
+    switch (videoKindFromPath(path)) {
+    case VideoKind::SER: return FrameSource::openSer(path);
+    case VideoKind::FITS: return FrameSource::openFitsSet(path);
+    default: return FrameSource::openMedia(path);
+    }
+}
+
 VideoOpening openVideo(MeasurementState& state, const std::filesystem::path& path,
                        const std::vector<std::string>& cameraList) {
     const VideoKind kind = videoKindFromPath(path);
-    auto opened = kind == VideoKind::SER    ? FrameSource::openSer(path)
-                  : kind == VideoKind::FITS ? FrameSource::openFitsSet(path)
-                                            : FrameSource::openMedia(path);
+    auto opened = openFrameSource(path);
     if (!opened)
         return failed(opened.error().kind == ErrorKind::Unsupported ? VideoOpenOutcome::Stopped
                                                                     : VideoOpenOutcome::Failed,

@@ -14,6 +14,9 @@ namespace orv {
 // everything else goes to the media decoder.
 VideoKind videoKindFromPath(const std::filesystem::path& path);
 
+// The reader for `path` opened on it, without touching any state (frame count, size, kind).
+Result<FrameSource> openFrameSource(const std::filesystem::path& path);
+
 enum class VideoOpenOutcome {
     Opened,  // the video is open and the state reset for it
     Stopped, // a file the program cannot take (an unsupported sample depth): no message is shown
