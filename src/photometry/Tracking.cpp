@@ -184,10 +184,13 @@ void trackObject(MeasurementState& state, int k, int x0, int y0, const StartStat
     int x = x0;
     int y = y0;
     if (state.measureMode == MeasureMode::Measured) {
-        // Replaying a finished run: the stored position is both start and result.
+        // Replaying a finished run: the stored position is both start and result. A run loaded
+        // from a file may hold any position; no measurement ends further than a box's width off
+        // the frame, and keeping to that keeps every sum over the box within range.
         const ObjectFrameResult& stored = state.frameRecord(context.frame).object(k);
-        x0 = x = stored.x;
-        y0 = y = stored.y;
+        const FrameSource& src = state.source;
+        x0 = x = std::clamp(stored.x, -maskSide, src.width + maskSide);
+        y0 = y = std::clamp(stored.y, -maskSide, src.height + maskSide);
     } else {
         std::pair<int, int> step{0, 0};
         if (o.referencePeak * 0.5 <= start.startHeight)

@@ -106,8 +106,13 @@ bool TForm1::loadResultFile(const std::filesystem::path& path) {
                       " frames, but the video " + quotedPath(videoPath) + " has only " +
                       std::to_string(probe->frameCount) + ".");
 
-    // The opening reports a video it cannot open and then leaves the previous one as it was.
-    if (openVideo(videoPath).outcome != VideoOpenOutcome::Opened) return false;
+    // The opening reports a video it cannot open and then leaves the previous one as it was; one
+    // it stops at without a word is reported here.
+    const VideoOpenOutcome opened = openVideo(videoPath).outcome;
+    if (opened == VideoOpenOutcome::Stopped)
+        return refuse("The video " + quotedPath(videoPath) + " named by " + quotedPath(path) +
+                      " cannot be opened.");
+    if (opened != VideoOpenOutcome::Opened) return false;
     if (state_.frames.size() < static_cast<std::size_t>(header.recordCount))
         return refuse(quotedPath(videoPath) + " has fewer frames than the result file holds.");
     if (auto s = readResultRecords(path, header, state_.frames); !s) {
@@ -146,7 +151,10 @@ bool TForm1::loadResultFile(const std::filesystem::path& path) {
         if (slot.netSignal == 0) continue;
         state_.setDefined(true, k);
         state_.selectObject(k);
-        placeObject(state_, slot.x, slot.y, storedGeometry(slot, current));
+        // A position off the frame cannot come from a measurement; it is brought to its edge.
+        const int x = std::clamp(slot.x, 0, state_.source.width - 1);
+        const int y = std::clamp(slot.y, 0, state_.source.height - 1);
+        placeObject(state_, x, y, storedGeometry(slot, current));
     }
     ComboBox3.itemIndex = 1; // "Linked tracking"
     state_.initialisePositions = true;

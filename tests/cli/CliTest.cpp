@@ -901,3 +901,93 @@ TEST(CliReduceTest, TimesBothEventsOfASimulatedOccultationAndListsThem) {
 
 } // namespace
 } // namespace orv
+
+namespace orv {
+namespace {
+
+// A run saved by reduce is taken up again by reduce --load without measuring: the same fits, the
+// same list; info reads the file; a damaged file is refused with one line.
+TEST(CliResultFileTest, ReduceSavesTheRunAndLoadTakesItUpAgain) {
+    TempDir dir;
+    ASSERT_EQ(run(cliPath(),
+                  {"simulate", (dir / "occ.ser").string(), "--width", "64", "--height", "48", "--frames", "90",
+                   "--star", "16,24,150,1.5", "--star", "32,34,200,1.5", "--disappear", "+1.2", "--reappear",
+                   "+1.9", "--seed", "7"},
+                  dir.path())
+                  .status,
+              0);
+    const QJsonObject truth =
+        QJsonDocument::fromJson(QByteArray::fromStdString(test::readBytes(dir / "occ.truth.json"))).object();
+    const int dFrame = frameHolding(truth["frames"].toArray(), truth["disappearance"].toObject()["ticks"].toDouble());
+    const std::string ovx = (dir / "run.ovx").string();
+
+    // measure makes no LED correction, so there is nothing to save yet.
+    CliRun early = run(cliPath(), {"measure", (dir / "occ.ser").string(), "--object", "16,24", "--save", ovx},
+                       dir.path());
+    EXPECT_EQ(early.status, 2);
+    EXPECT_EQ(early.err, "orvanta-cli: This function required [LED Time correction[ and [light measurement] \n");
+    EXPECT_FALSE(fs::exists(ovx));
+
+    CliRun measured = run(cliPath(),
+                          {"reduce", (dir / "occ.ser").string(), "--object", "16,24", "--object", "32,34",
+                           "--led-auto", "--save", ovx, "--event-frame", std::to_string(dFrame), "--add", "--json"},
+                          dir.path());
+    ASSERT_EQ(measured.status, 0) << measured.err;
+    CliRun loaded =
+        run(cliPath(), {"reduce", "--load", ovx, "--event-frame", std::to_string(dFrame), "--add", "--json"}, dir.path());
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+    const QJsonObject m = parse(measured.out), l = parse(loaded.out);
+    EXPECT_EQ(l["frames"], m["frames"]);
+    EXPECT_EQ(l["resultsList"], m["resultsList"]);
+    const QJsonObject me = m["events"].toArray()[0].toObject(), le = l["events"].toArray()[0].toObject();
+    ASSERT_TRUE(me["fitted"].toBool());
+    EXPECT_EQ(le["eventTime"], me["eventTime"]);
+    EXPECT_EQ(le["levels"], me["levels"]);
+    EXPECT_EQ(le["controls"], me["controls"]);
+
+    CliRun info = run(cliPath(), {"info", ovx, "--json"}, dir.path());
+    ASSERT_EQ(info.status, 0) << info.err;
+    const QJsonObject i = parse(info.out);
+    EXPECT_EQ(i["recordCount"].toInt(), 90);
+    EXPECT_EQ(i["videoName"].toString(), "occ.ser");
+    EXPECT_EQ(i["runStart"].toInt(), 0);
+    EXPECT_EQ(i["runEnd"].toInt(), 89);
+    EXPECT_EQ(i["eventFrame"].toInt(), dFrame);
+    EXPECT_EQ(i["TimeState"].toInt(), 2);
+    EXPECT_EQ(i["eventFrameTime"].toDouble(), me["referenceTime"].toDouble());
+    const QJsonArray records = i["records"].toArray();
+    ASSERT_EQ(records.size(), 90);
+    const QJsonArray frames = m["frames"].toArray();
+    for (int k = 0; k < 90; ++k) {
+        EXPECT_EQ(records[k].toObject()["netSignal"], frames[k].toObject()["netSignal"]) << k;
+        EXPECT_EQ(records[k].toObject()["exposureMidTime"], frames[k].toObject()["exposureMidTime"]) << k;
+    }
+    CliRun text = run(cliPath(), {"info", ovx}, dir.path());
+    EXPECT_NE(text.out.find("videoName: occ.ser\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("TimeState: Corrected\n"), std::string::npos) << text.out;
+
+    // Saved again after loading (without a new event click) the file comes out the same.
+    const std::string again = (dir / "again.ovx").string(), third = (dir / "third.ovx").string();
+    ASSERT_EQ(run(cliPath(), {"reduce", "--load", ovx, "--save", again}, dir.path()).status, 0);
+    ASSERT_EQ(run(cliPath(), {"reduce", "--load", again, "--save", third}, dir.path()).status, 0);
+    EXPECT_EQ(test::readBytes(third), test::readBytes(again));
+
+    // A damaged file: one line on stderr, status 2, the file left as it is.
+    const std::string whole = test::readBytes(ovx);
+    test::writeBytes(dir / "cut.ovx", whole.substr(0, whole.size() - 1000));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"reduce", "--load", (dir / "cut.ovx").string(), "--json"},
+          std::vector<std::string>{"info", (dir / "cut.ovx").string(), "--json"}}) {
+        CliRun refused = run(cliPath(), args, dir.path());
+        EXPECT_EQ(refused.status, 2) << args[0];
+        EXPECT_TRUE(refused.out.empty()) << args[0];
+        EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+        EXPECT_NE(refused.err.find("not a usable measurement result file"), std::string::npos) << refused.err;
+    }
+    EXPECT_EQ(test::readBytes(dir / "cut.ovx").size(), whole.size() - 1000);
+    // Measuring options do not go with --load.
+    EXPECT_EQ(run(cliPath(), {"reduce", "--load", ovx, "--object", "16,24"}, dir.path()).status, 1);
+}
+
+} // namespace
+} // namespace orv

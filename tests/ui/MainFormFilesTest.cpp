@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "base/ByteOrder.h"
+#include "reports/ResultFile.h"
+#include "support/TestSupport.h"
+#include "tools/RecordingSimulator.h"
+#include "ui/OrvantaWindows.h"
+
+namespace orv {
+namespace {
+
+using ui::TForm1;
+
+// A short recording with a GPS LED, a target and a base star.
+RecordingSpec smallRecording() {
+    RecordingSpec spec = defaultRecordingSpec();
+    spec.width = 64;
+    spec.height = 48;
+    spec.frameCount = 90;
+    spec.stars = {{16, 24, 150, 1.5}, {32, 34, 200, 1.5}};
+    spec.seed = 7;
+    return spec;
+}
+
+struct Program {
+    test::TempDir programFolder;
+    ui::ScriptedUiPort port;
+    ui::OrvantaWindows windows{port, programFolder.path()};
+    TForm1& f = windows.form1;
+};
+
+// Opens `video`, places both stars, corrects the times from the LED and measures every frame.
+void measure(Program& p, const std::filesystem::path& video) {
+    TForm1& f = p.f;
+    f.openVideo(video);
+    ASSERT_TRUE(f.state().videoLoaded);
+    f.Image1MouseDown(TForm1::MouseButton::Left, 16, 24);
+    f.Image1MouseDown(TForm1::MouseButton::Right, 32, 34);
+    f.AddStar1Click();
+    ASSERT_TRUE(f.state().isDefined(2));
+    f.Button1Click();
+    ASSERT_NE(f.autoCorrectLed().applied.kind, CorrectionKind::None);
+    const int last = f.state().source.frameCount - 1;
+    p.port.onProcessEvents = [&] {
+        if (f.ScrollBar1.position == last && f.state().stopRequest == 0) f.SpeedButton2Click();
+    };
+    f.ScrollBar1.position = 0;
+    f.ScrollBar1Change();
+    f.SpeedButton4Click();
+    p.port.onProcessEvents = nullptr;
+    ASSERT_EQ(f.state().measureMode, MeasureMode::Measured);
+}
+
+void save(Program& p, const std::filesystem::path& file) {
+    p.port.fileAnswers = {file};
+    p.f.Button25Click();
+}
+
+bool load(Program& p, const std::filesystem::path& file) {
+    p.port.fileAnswers = {file};
+    const std::size_t before = p.port.messages.size();
+    p.f.Button33Click();
+    return p.f.state().measureMode == MeasureMode::Measured && p.port.messages.size() == before;
+}
+
+// The recording and its capture settings, copied into `folder` as NAME.ser.
+void copyRecording(const std::filesystem::path& from, const std::filesystem::path& folder, const std::string& name) {
+    std::filesystem::copy(from / "occ.ser", folder / (name + ".ser"));
+    std::filesystem::copy(from / "occ.CameraSettings.txt", folder / (name + ".CameraSettings.txt"));
+}
+
+std::vector<std::array<std::uint8_t, frameRecordBytes>> recordBytes(const MeasurementState& s) {
+    std::vector<std::array<std::uint8_t, frameRecordBytes>> out(s.frames.size());
+    for (std::size_t i = 0; i < s.frames.size(); ++i) encodeFrameRecord(s.frames[i], out[i]);
+    return out;
+}
+
+class MainFormFilesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        videos_ = new test::TempDir;
+        ASSERT_TRUE(writeSimulatedRecording(*videos_ / "occ.ser", smallRecording(), {true, {}}));
+    }
+    static void TearDownTestSuite() {
+        delete videos_;
+        videos_ = nullptr;
+    }
+    static test::TempDir* videos_;
+};
+test::TempDir* MainFormFilesTest::videos_ = nullptr;
+
+TEST_F(MainFormFilesTest, SavingAsksForTheLedStepAndTheMeasurementFirst) {
+    Program p;
+    p.f.openVideo(*videos_ / "occ.ser");
+    save(p, *videos_ / "early.ovx");
+    ASSERT_EQ(p.port.messages.size(), 1u);
+    EXPECT_EQ(p.port.messages[0].text, "This function required [LED Time correction[ and [light measurement] ");
+    EXPECT_TRUE(p.port.fileRequests.empty()) << "no dialog before the warning is answered";
+    EXPECT_FALSE(std::filesystem::exists(*videos_ / "early.ovx"));
+}
+
+// A run saved and loaded in a fresh program comes back bit for bit, and saving it again gives the
+// same file.
+TEST_F(MainFormFilesTest, ASavedRunLoadsBackBitForBitAndSavesAgainUnchanged) {
+    test::TempDir out;
+    copyRecording(videos_->path(), out.path(), "occ");
+    Program first;
+    measure(first, out / "occ.ser");
+    first.f.eventFrameTime = 638452388993453649;
+    save(first, out / "first.ovx");
+    ASSERT_TRUE(first.port.messages.empty()) << first.port.messages[0].text;
+    const ui::FileDialogRequest& asked = first.port.fileRequests.back();
+    EXPECT_EQ(asked.initialName, "occ.ovx");
+    EXPECT_EQ(asked.initialFolder, out.path());
+    EXPECT_EQ(asked.filter, "Orvanta mesurement result (*.ovx)");
+    const MeasurementState& s1 = first.f.state();
+
+    Program second;
+    ASSERT_TRUE(load(second, out / "first.ovx"));
+    const MeasurementState& s2 = second.f.state();
+    EXPECT_EQ(s2.source.videoPath, out / "occ.ser");
+    EXPECT_EQ(recordBytes(s2), recordBytes(s1));
+    EXPECT_EQ(s2.runRange.runStart, s1.runRange.runStart);
+    EXPECT_EQ(s2.runRange.runEnd, s1.runRange.runEnd);
+    EXPECT_EQ(s2.runRange.eventFrame, s1.runRange.eventFrame);
+    EXPECT_EQ(s2.timeState, TimeState::Corrected);
+    EXPECT_EQ(s2.fittedIntervalMs, s1.fittedIntervalMs);
+    EXPECT_EQ(second.f.rawIntervalMs, first.f.rawIntervalMs);
+    EXPECT_EQ(second.f.correctedIntervalMs, first.f.correctedIntervalMs);
+    EXPECT_EQ(second.f.eventFrameTime, 638452388993453649);
+    EXPECT_EQ(second.f.Edit7.text, first.f.Edit7.text);
+    EXPECT_TRUE(s2.stepFlags.ledPartial);
+    EXPECT_TRUE(s2.stepFlags.measureDone);
+    EXPECT_EQ(second.f.PageControl1.activePageIndex, TForm1::MeasureTab);
+    EXPECT_EQ(second.f.ScrollBar1.position, s2.runRange.eventFrame);
+    EXPECT_TRUE(second.windows.identifire.visible);
+    // Nothing was identified before the save, so nothing counts as identified after the load.
+    EXPECT_FALSE(second.windows.identifire.identificationApplied);
+    for (int k : {1, 2}) {
+        EXPECT_TRUE(s2.isDefined(k)) << k;
+        EXPECT_EQ(s2.object(k).apertureRadius, s1.object(k).apertureRadius) << k;
+    }
+    EXPECT_FALSE(s2.isDefined(3));
+    EXPECT_EQ(s2.currentObject(), 1);
+
+    save(second, out / "second.ovx");
+    EXPECT_EQ(test::readBytes(out / "second.ovx"), test::readBytes(out / "first.ovx"));
+}
+
+// After loading, the event frame is the middle of the run rounded half to even, and only the
+// objects measured on the stored event frame come back.
+TEST_F(MainFormFilesTest, TheEventFrameIsTheRunsMiddleAndObjectsComeBackFromItsResults) {
+    test::TempDir out;
+    copyRecording(videos_->path(), out.path(), "occ");
+    Program first;
+    measure(first, out / "occ.ser");
+    save(first, out / "run.ovx");
+    const std::string saved = test::readBytes(out / "run.ovx");
+
+    struct Case {
+        std::int32_t start, end, event;
+    };
+    for (const Case& c : {Case{10, 13, 12}, Case{10, 15, 12}, Case{11, 16, 14}, Case{0, 89, 44}}) {
+        std::string bytes = saved;
+        auto* b = reinterpret_cast<std::uint8_t*>(bytes.data());
+        storeLeI32(b + 1604, c.start);
+        storeLeI32(b + 1612, c.end);
+        // Object 2 measured nothing on the stored event frame (frame 20).
+        storeLeI32(b + 1600, 20);
+        const std::size_t slot2 = resultHeaderBytes + 20 * frameRecordBytes + 336 + 136;
+        storeLeF64(b + slot2 + 24, 0.0);
+        test::writeBytes(out / "edited.ovx", bytes);
+        Program p;
+        ASSERT_TRUE(load(p, out / "edited.ovx"));
+        const MeasurementState& s = p.f.state();
+        EXPECT_EQ(s.runRange.eventFrame, c.event) << c.start << ".." << c.end;
+        EXPECT_EQ(s.runRange.runCentre, c.event);
+        EXPECT_EQ(s.graphRange.firstFrame, c.start);
+        EXPECT_EQ(s.graphRange.lastFrame, c.end);
+        EXPECT_TRUE(s.isDefined(1));
+        EXPECT_FALSE(s.isDefined(2)) << "object 2 was measured elsewhere, not on the event frame";
+    }
+}
+
+// A file that cannot be used is refused with a message and the program keeps what it had.
+TEST_F(MainFormFilesTest, AnUnusableFileIsRefusedAndTheOpenRunStays) {
+    test::TempDir out;
+    std::filesystem::create_directories(out / "a");
+    std::filesystem::create_directories(out / "b");
+    copyRecording(videos_->path(), out / "a", "occ");
+    copyRecording(videos_->path(), out / "b", "other");
+    Program first;
+    measure(first, out / "a" / "occ.ser");
+    save(first, out / "a" / "run.ovx");
+    const std::string saved = test::readBytes(out / "a" / "run.ovx");
+    const auto named = [&](const std::string& name) {
+        std::string bytes = saved;
+        const ResultVideoName field = resultVideoNameField(name);
+        std::memcpy(bytes.data() + 4, field.data(), field.size());
+        return bytes;
+    };
+    std::string moreFrames = saved + std::string(2240 * 5, '\0');
+    storeLeI32(reinterpret_cast<std::uint8_t*>(moreFrames.data()), 95);
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"cut short", saved.substr(0, saved.size() - 100), "the file has"},
+        {"a stray byte", saved + "\n", "the file has"},
+        {"only a header's start", saved.substr(0, 1000), "shorter than the 1672-byte header"},
+        {"no name", named(""), "names no video"},
+        {"a parent folder", named(".."), "names no video"},
+        // The name is reduced to "other.ser", which is not in the result file's folder.
+        {"a path out of the folder", named("../b/other.ser"), "other.ser"},
+        {"more frames than the video", moreFrames, "has only 90"},
+    };
+    Program p;
+    measure(p, out / "b" / "other.ser");
+    const auto before = recordBytes(p.f.state());
+    for (const Case& c : cases) {
+        test::writeBytes(out / "a" / "bad.ovx", c.bytes);
+        p.port.messages.clear();
+        p.port.fileAnswers = {out / "a" / "bad.ovx"};
+        p.f.Button33Click();
+        ASSERT_EQ(p.port.messages.size(), 1u) << c.what;
+        EXPECT_EQ(p.port.messages[0].kind, ui::MessageKind::Error) << c.what;
+        EXPECT_NE(p.port.messages[0].text.find(c.says), std::string::npos) << c.what << ": " << p.port.messages[0].text;
+        EXPECT_EQ(p.f.state().source.videoPath, out / "b" / "other.ser") << c.what;
+        EXPECT_EQ(p.f.state().measureMode, MeasureMode::Measured) << c.what;
+        EXPECT_TRUE(recordBytes(p.f.state()) == before) << c.what;
+    }
+}
+
+} // namespace
+} // namespace orv
