@@ -159,6 +159,8 @@ void drawObjectRegions(RgbImage& image, const MeasurementState& state, int frame
             cx = state.frameRecord(frame).object(k).x;
             cy = state.frameRecord(frame).object(k).y;
         }
+        // A stored position (a loaded file may hold any) whose box misses the image draws nothing.
+        if (cx < -maskHalf || cy < -maskHalf || cx > image.width + maskHalf || cy > image.height + maskHalf) continue;
         const Rgb* outline = k <= 6 ? &outlineColours[k - 1][k == current ? 0 : 1] : nullptr;
         for (int dy = -maskHalf; dy <= maskHalf; ++dy) {
             const int y = cy + dy;
