@@ -145,6 +145,46 @@ TEST(MainWindowTest, ClickAddRunStopAndErase) {
     EXPECT_TRUE(gui.find<QPushButton>("SpeedButton4")->isEnabled());
 }
 
+// "Save measurement data" and "Load measurement data" on the Files tab, pressed in the window.
+TEST(MainWindowTest, TheFilesTabSavesARunAndLoadsItIntoAnotherWindow) {
+    test::TempDir dir;
+    auto video = writeField(dir);
+    Gui gui;
+    gui.window.act([&] { gui.form.handleCommandLine({video.string()}); });
+    gui.window.show();
+    QApplication::processEvents();
+    QTest::mouseClick(gui.window.video(), Qt::LeftButton, {}, QPoint(81, 69));
+    gui.port.onProcessEvents = [&] {
+        if (gui.form.ScrollBar1.position == 30) gui.click("SpeedButton2");
+    };
+    gui.click("SpeedButton4");
+    gui.port.onProcessEvents = nullptr;
+    ASSERT_EQ(gui.form.state().measureMode, MeasureMode::Measured);
+
+    ASSERT_NE(gui.find<QPushButton>("Button25"), nullptr);
+    EXPECT_EQ(gui.find<QPushButton>("Button25")->text(), "Save measurement data  (ovx)");
+    EXPECT_EQ(gui.find<QPushButton>("Button33")->text(), "Load measurement data  (.ovx)");
+    gui.click("Button25"); // no LED correction yet
+    EXPECT_EQ(gui.port.messages.back().text, "This function required [LED Time correction[ and [light measurement] ");
+    // The stamps stand for the LED step here.
+    gui.form.state().stepFlags.ledPartial = true;
+    gui.port.fileAnswers = {dir / "run.ovx"};
+    gui.click("Button25");
+    ASSERT_EQ(test::readBytes(dir / "run.ovx").size(), 1672u + 60 * 2240);
+
+    Gui other;
+    other.window.show();
+    other.port.fileAnswers = {dir / "run.ovx"};
+    other.click("Button33");
+    const MeasurementState& loaded = other.form.state();
+    EXPECT_EQ(loaded.measureMode, MeasureMode::Measured);
+    EXPECT_EQ(loaded.runRange.runEnd, 30);
+    EXPECT_EQ(loaded.runRange.eventFrame, 15);
+    EXPECT_EQ(loaded.frameRecord(20).object(1).netSignal, gui.form.state().frameRecord(20).object(1).netSignal);
+    EXPECT_EQ(other.window.tabs()->currentIndex(), TForm1::MeasureTab);
+    EXPECT_FALSE(other.find<QScrollBar>("ScrollBar1")->isEnabled());
+}
+
 TEST(MainWindowTest, AddingAStarWhileResultsExistIsRefused) {
     test::TempDir dir;
     auto video = writeField(dir, 10);
