@@ -155,7 +155,10 @@ void drawProfile(Canvas& canvas, const MeasurementState& state, int k, int frame
     const Rgb colour = profileColour(k);
     canvas.setPen(colour);
     canvas.setBrush(colour);
-    if (holdsFrame(source)) {
+    // A stored position (a loaded file may hold any) whose box misses the frame has no pixels.
+    const bool nearFrame = result.x >= -maskHalf && result.y >= -maskHalf && result.x <= source.width + maskHalf &&
+                           result.y <= source.height + maskHalf;
+    if (holdsFrame(source) && nearFrame) {
         const ObjectMask& fitDisk = state.object(k).fitDiskMask;
         for (int dy = -maskHalf; dy <= maskHalf; ++dy) {
             const int y = result.y + dy;
