@@ -12,6 +12,7 @@
 #include "cli/Json.h"
 #include "cli/LedSteps.h"
 #include "cli/PictureOutput.h"
+#include "cli/ReportOutput.h"
 #include "cli/VideoSession.h"
 #include "display/FittedCurve.h"
 #include "display/LightCurveGraph.h"
@@ -33,7 +34,12 @@ constexpr const char* reduceUsage =
     "Each --event-frame starts an event; the options after it (up to the next one) are that event's.\n"
     "Event options given before the first --event-frame apply to every event.\n"
     "--save writes the measurement result file after the events (without any, after the run);\n"
-    "--load takes the run from such a file instead of measuring the video again.\n";
+    "--load takes the run from such a file instead of measuring the video again.\n"
+    "Reports, after the events: [--report-dir DIR [--today YYYY-MM-DD] [--report-item NAME=TEXT ...]\n"
+    "         [--note ROW=TEXT ...] [--remarks TEXT]] writes report.xml, email.txt, the .dat light curve,\n"
+    "         lightcurve.csv and lightcurve-old.csv as the report tab's buttons make them. NAME is\n"
+    "         time-keep, method, stability, transparency, time-evidence or time-log; ROW counts the\n"
+    "         report tab's result rows from 1.\n";
 
 const std::vector<std::string> eventValueOptions = {"--event-frame", "--pre",         "--post",
                                                     "--fit-range",   "--contact-angle", "--step-height",
@@ -228,7 +234,8 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
     // the words of one event.
     std::vector<std::string> globalValues = {"--settings", "--object", "--from",  "--to",  "--flash",
                                              "--seconds",  "--prediction", "--event", "--graph",
-                                             "--save",     "--load"};
+                                             "--save",     "--load",       "--report-dir", "--today",
+                                             "--report-item", "--note",    "--remarks"};
     const std::vector<std::string> globalOnlyFlags = {"--led-auto", "--json", "--help"};
     // The words of the observation go to the first group wherever they stand; each --event-frame
     // starts the words of one event.
@@ -264,6 +271,15 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
     if (loadFile && args.flag("--led-auto"))
         return fail(exitUsage, "--led-auto measures a video; --load takes the run from the file");
     if (groups.size() < 2 && !loadFile && !saveFile) return fail(exitUsage, "at least one --event-frame F is needed");
+    std::optional<ReportRequest> reportRequest;
+    if (auto folder = args.option("--report-dir")) {
+        reportRequest = ReportRequest{*folder, args.option("--today"), args.options("--report-item"),
+                                      args.options("--note"), args.option("--remarks")};
+        if (auto problem = checkReportRequest(*reportRequest); !problem.empty()) return fail(exitUsage, problem);
+    } else if (args.option("--today") || args.option("--report-item") || args.option("--note") ||
+               args.option("--remarks")) {
+        return fail(exitUsage, "--today, --report-item, --note and --remarks go with --report-dir");
+    }
 
     EventRequest defaults;
     if (auto problem = readEventOptions(args, defaults); !problem.empty()) return fail(exitUsage, problem);
@@ -390,6 +406,9 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
 
     if (saveFile)
         if (int code = saveResult(session, *saveFile); code != exitDone) return code;
+    ReportOutcome reportOutcome;
+    if (reportRequest)
+        if (int code = writeReports(session, *reportRequest, reportOutcome); code != exitDone) return code;
 
     if (auto graphFile = args.option("--graph")) {
         RecordingCanvas picture(form.Image4.canvas.width(), form.Image4.canvas.height());
@@ -413,12 +432,19 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
             j.key("exposureEndTime").value(static_cast<std::int64_t>(f.exposureEndTime));
             j.key("exposureMidTime").value(static_cast<std::int64_t>(f.exposureMidTime));
             j.key("dropFlag").value(static_cast<std::int32_t>(f.dropFlag));
+            j.key("netSignals").beginArray();
+            for (int k = 1; k <= objectCount; ++k) j.value(f.object(k).netSignal);
+            j.endArray();
             j.endObject();
         }
         j.endArray();
         j.key("resultsList");
         writeRows(j, form.StringGrid3.cells, 1);
         j.key("defaultModelGeometry").value(form.defaultModelGeometryUsed());
+        if (reportRequest) {
+            j.key("report");
+            writeReportJson(j, session, reportOutcome);
+        }
         return finishJson(j, session);
     }
 
@@ -426,6 +452,11 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
     if (form.defaultModelGeometryUsed())
         std::cout << "no event identified: the model takes a distance of 3e8 km and a shadow velocity of 8 km/s\n";
     for (const auto& line : eventLines) std::cout << line << '\n';
+    if (reportRequest) {
+        std::cout << "reports written to " << reportRequest->folder << ":";
+        for (const auto& name : reportOutcome.files) std::cout << ' ' << name;
+        std::cout << '\n';
+    }
     std::cout << "results list:\n";
     for (std::size_t i = 0; i < form.StringGrid3.cells.size(); ++i) {
         std::string line;

@@ -149,6 +149,7 @@ void TForm1::PageControl1Change(int tab) {
         Edit46.text = "50";
         ScrollBar9.position = 50;
         std::fill(CheckListBox1.checked.begin(), CheckListBox1.checked.end(), true);
+        onReportTabShown();
     }
 }
 

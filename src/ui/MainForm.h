@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "display/LedGraph.h"
 #include "display/LightCurveGraph.h"
 #include "eventfit/EventFit.h"
+#include "identify/ReportFields.h"
 #include "display/RecordingCanvas.h"
 #include "ledtime/AutoCorrection.h"
 #include "ledtime/CorrectionLineStore.h"
@@ -19,6 +21,7 @@
 #include "photometry/MeasureContext.h"
 #include "state/MeasurementState.h"
 #include "ui/Controls.h"
+#include "ui/CivilDate.h"
 #include "ui/FileInfoU.h"
 #include "ui/SatelliteWindows.h"
 #include "ui/SpectralProperties1.h"
@@ -29,6 +32,7 @@ namespace orv::ui {
 
 class TIdentifire;
 struct TKAI;
+struct TEmailReport;
 
 // The video image: the frame as built by the last refresh and the size it is shown at.
 struct VideoImage {
@@ -60,6 +64,7 @@ public:
         TThreeD* threeD = nullptr;
         TIdentifire* identifire = nullptr;
         TKAI* kai = nullptr;
+        TEmailReport* emailReport = nullptr;
     };
 
     // programFolder decides where the configuration file lives.
@@ -178,7 +183,28 @@ public:
     Button Button36{"Re-analyzing"};
     ProgressBar ProgressBar1{0, 100, 0};
     StringGrid StringGrid2, StringGrid3{{{""}}, 0}, StringGrid4, StringGrid5;
-    ComboBox ComboBox8, ComboBox9, ComboBox10, ComboBox11;
+    // ---- Report tab (MainFormReport.cpp) ----
+    Button SpeedButton16{"Make\nReport"}; // on the Diffraction fit tab
+    Button Button17{"EMail report <<View and copy>>"};
+    Edit Edit34; // "Prediction"
+    ComboBox ComboBox5{{"  Unspecified", "a GPS", "b NTP", "c Telephone (fixed or mobile)", "d Radio time signal",
+                        "e Internal clock or recorder", "f Stopwatch", "g Other"},
+                       1}; // "Time keep"
+    ComboBox ComboBox6{{"  Unspecified", "a Analog or Digital video", "b Digital SLR camera video", "c Photometer",
+                        "d Sequencial images", "e Drift scan", "f Visual", "g Other"},
+                       1}; // "Method"
+    ComboBox ComboBox7{{"--", "a* 2nd star", "b* Satellite", "c* Ring"}, 0}; // "Add notes"
+    ComboBox ComboBox8{{"  Unspecified", "1 Steady", "2 Slight flickering", "3 Strong flickering"}, 0};
+    ComboBox ComboBox9{{"  Unspecified", "1 Clear", "2 Fog", "3 Thin cloud <2", "4 Thin cloud >2", "5 Broken cloud",
+                        "6 Star faint", "7 Averted vision"},
+                       0};
+    ComboBox ComboBox10{{"---", "Recorded"}, 0}; // "Time evidence"
+    ComboBox ComboBox11{{"---", "Recorded"}, 0}; // "Time log"
+    // The .dat light curve (Measure / identfy tab) and the CSV export (Files and Tools tabs).
+    Button SpeedButton10{"  Add .dat format Light \ncurve data to report"};
+    Button Button34{"CSV   (Orvanta II)"};
+    Button Button11{"CSV old compartible"};
+    Button Button35{"Save CSV  to file"};
     Panel Panel38, Panel39, Panel40, Panel5, Panel29, Panel28;
     Edit Edit12, Edit19, Edit20, Edit21, Edit22, Edit23, Edit24, Edit25, Edit26, Edit27, Edit28, Edit29,
         Edit30, Edit31, Edit32, Edit33, Edit35, Edit36, Edit37, Edit38, Edit39, Edit40, Edit41, Edit42,
@@ -282,6 +308,28 @@ public:
     void SpeedButton11Click(); // show the identification window
     void SpeedButton17Click();
     void FormClose();
+
+    // ---- Report tab, reports and exports (MainFormReport.cpp) ----
+    void SpeedButton16Click(); // "Make Report": check the results and fill the report tab
+    // The report tab became the active tab: refilled once it has been made.
+    void onReportTabShown();
+    bool checkResults();
+    void fillReportTab();
+    void ComboBox5Change();
+    void ComboBox6Change();
+    void ComboBox7Change();
+    void ComboBox8Change();
+    void ComboBox9Change();
+    void ComboBox10Change();
+    void ComboBox11Change();
+    void Button17Click();      // the report window with the XML and e-mail reports
+    void SpeedButton10Click(); // the .dat light curve into Memo6
+    void Button34Click();      // CSV into Memo4
+    void Button11Click();      // the old CSV layout into Memo4
+    void Button35Click();      // Memo4 saved to a file
+    // Today's local date as the reports print it; the tests and the command-line tool may fix it.
+    std::function<CivilDate()> today = localDate;
+    bool reportPrepared() const { return reportPrepared_; }
 
     // ---- Diffraction fit (MainFormFit.cpp) ----
     // The ranges, the event kind and the levels from the range controls (after every range change).
@@ -442,6 +490,10 @@ private:
     bool followSelection_ = false;
     bool flashSelected_ = false;
     bool suppressRangeControls_ = false;
+    bool reportPrepared_ = false;
+    bool cameraSettingsRead_ = false; // the opened video's capture settings file was read
+    ReportFields* reportFields();
+    void readReportLists();
     // Fields of the result file without a meaning, carried from a loaded file to the next save.
     std::int32_t resultReservedWord_ = 0;
     std::uint8_t resultReservedByte_ = 0;

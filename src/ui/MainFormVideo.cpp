@@ -98,6 +98,9 @@ VideoOpening TForm1::openVideo(const std::filesystem::path& path) {
     Edit61.text.clear();
     Edit62.text.clear();
     eventFrameTime = 0;
+    reportPrepared_ = false;
+    StringGrid5.cells.clear();
+    cameraSettingsRead_ = !opening.settingsFileMissing && opening.settingsProblem.empty();
     resultReservedWord_ = 0;
     resultReservedByte_ = 0;
     drawGraph(false);

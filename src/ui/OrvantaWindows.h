@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "ui/EmailReport.h"
 #include "ui/FileInfoU.h"
 #include "ui/Identifire1.h"
 #include "ui/MainForm.h"
@@ -15,8 +16,8 @@ namespace orv::ui {
 // satellite windows, none of them shown.
 struct OrvantaWindows {
     OrvantaWindows(UiPort& port, const std::filesystem::path& programFolder)
-        : form1(port, programFolder), fileInfo(form1.state()), identifire(port, form1) {
-        form1.attachSatellites({&fileInfo, &waitInfo, &threeD, &identifire, &kai});
+        : form1(port, programFolder), fileInfo(form1.state()), identifire(port, form1), emailReport(port) {
+        form1.attachSatellites({&fileInfo, &waitInfo, &threeD, &identifire, &kai, &emailReport});
     }
 
     TForm1 form1;

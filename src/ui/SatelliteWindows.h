@@ -29,9 +29,6 @@ struct TThreeD : FormWindow {
 struct TOrvConfig : FormWindow {
     TOrvConfig() { caption = "OrvConfig"; }
 };
-struct TEmailReport : FormWindow {
-    TEmailReport() { caption = "EmailReport"; }
-};
 struct TAbsorption : FormWindow {
     TAbsorption() {
         caption = "Absorption";
