@@ -9,6 +9,7 @@
 #include "base/FileIo.h"
 #include "base/Version.h"
 #include "qt/IdentifireWindow.h"
+#include "qt/EmailReportWindow.h"
 #include "qt/KaiWindow.h"
 #include "qt/MainWindow.h"
 #include "qt/QtUiPort.h"
@@ -50,16 +51,17 @@ int main(int argc, char** argv) {
     orv::qt::IdentifireWindow identifireWindow(
         windows.identifire, [&window] { window.syncFromForm(); }, &window);
     orv::qt::KaiWindow kaiWindow(windows.kai, &window);
-    window.followWith([&identifireWindow, &kaiWindow] {
+    orv::qt::EmailReportWindow reportWindow(windows.emailReport, &window);
+    window.followWith([&identifireWindow, &kaiWindow, &reportWindow] {
         identifireWindow.follow();
         kaiWindow.follow();
+        reportWindow.follow();
     });
 
     // The windows whose contents come later exist from the start, hidden, under their captions.
     std::vector<std::unique_ptr<QWidget>> satellites;
     for (const orv::ui::FormWindow* w : std::initializer_list<const orv::ui::FormWindow*>{
-             &windows.threeD, &windows.spectralProperties, &windows.orvConfig, &windows.emailReport,
-             &windows.absorption}) {
+             &windows.threeD, &windows.spectralProperties, &windows.orvConfig, &windows.absorption}) {
         auto widget = std::make_unique<QWidget>(nullptr, Qt::Window);
         widget->setWindowTitle(QString::fromUtf8(w->caption.c_str()));
         widget->resize(w->clientWidth, w->clientHeight);

@@ -191,10 +191,18 @@ void Binder::panel(QLabel* w, ui::Panel& c) {
     });
 }
 
-void Binder::memo(QPlainTextEdit* w, ui::Memo& c) {
+void Binder::memo(QPlainTextEdit* w, ui::Memo& c, bool editable) {
     // What the widget shows, kept to compare with: two texts of the same length and the same last
     // line (two prediction files, say) must still replace each other.
     auto shownLines = std::make_shared<std::vector<std::string>>();
+    if (editable)
+        QObject::connect(w, &QPlainTextEdit::textChanged, w, [this, w, &c, shownLines] {
+            if (syncing_) return;
+            std::vector<std::string> lines;
+            for (const QString& line : w->toPlainText().split('\n')) lines.push_back(line.toUtf8().toStdString());
+            c.lines = lines;
+            *shownLines = std::move(lines);
+        });
     syncers_.push_back([w, &c, shownLines] {
         std::vector<std::string>& shown = *shownLines;
         if (shown == c.lines) return;

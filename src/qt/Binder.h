@@ -40,7 +40,8 @@ public:
     void checkList(QListWidget* w, ui::CheckListBox& c, Handler onChange = {});
     void edit(QLineEdit* w, ui::Edit& c);
     void panel(QLabel* w, ui::Panel& c);
-    void memo(QPlainTextEdit* w, ui::Memo& c);
+    // An editable memo also takes what is typed into it back into the form's lines.
+    void memo(QPlainTextEdit* w, ui::Memo& c, bool editable = false);
     void grid(QTableWidget* w, ui::StringGrid& c);
     // Anything else the window must refresh from its values.
     void custom(std::function<void()> sync) { syncers_.push_back(std::move(sync)); }

@@ -528,7 +528,20 @@ QWidget* MainWindow::buildTabs() {
         chart->setObjectName("Button10");
         binder_.button(chart, form_.Button10, [this] { form_.Button10Click(); });
         layout->addWidget(chart);
+        // <<< Make a set of  .dat format light curve data for reporting>>>
+        auto* dat = new QPushButton(toQt(form_.SpeedButton10.caption));
+        dat->setObjectName("SpeedButton10");
+        binder_.button(dat, form_.SpeedButton10, [this] { form_.SpeedButton10Click(); });
+        layout->addWidget(dat);
+        auto* datText = new QPlainTextEdit;
+        datText->setObjectName("Memo6");
+        datText->setReadOnly(true);
+        datText->setMaximumHeight(110);
+        datText->setLineWrapMode(QPlainTextEdit::NoWrap);
+        binder_.memo(datText, form_.Memo6);
+        layout->addWidget(datText);
         auto* next = new QPushButton(toQt(form_.Button23.caption));
+        next->setObjectName("Button23");
         binder_.button(next, form_.Button23, [this] { form_.Button23Click(); });
         layout->addWidget(next);
         layout->addStretch(1);
@@ -628,13 +641,17 @@ QWidget* MainWindow::buildTabs() {
         page->addLayout(top);
 
         auto* buttons = new QHBoxLayout;
-        const std::pair<ui::Button*, Binder::Handler> actions[] = {
-            {&form_.Button18, [this] { form_.Button18Click(); }}, {&form_.Button19, [this] { form_.Button19Click(); }},
-            {&form_.Button21, [this] { form_.Button21Click(); }}, {&form_.Button20, [this] { form_.Button20Click(); }},
-            {&form_.Button22, [this] { form_.Button22Click(); }},
+        const std::tuple<ui::Button*, const char*, Binder::Handler> actions[] = {
+            {&form_.Button18, "Button18", [this] { form_.Button18Click(); }},
+            {&form_.Button19, "Button19", [this] { form_.Button19Click(); }},
+            {&form_.Button21, "Button21", [this] { form_.Button21Click(); }},
+            {&form_.Button20, "Button20", [this] { form_.Button20Click(); }},
+            {&form_.Button22, "Button22", [this] { form_.Button22Click(); }},
+            {&form_.SpeedButton16, "SpeedButton16", [this] { form_.SpeedButton16Click(); }},
         };
-        for (const auto& [control, handler] : actions) {
+        for (const auto& [control, name, handler] : actions) {
             auto* w = new QPushButton(toQt(control->caption));
+            w->setObjectName(name);
             binder_.button(w, *control, handler);
             buttons->addWidget(w);
         }
@@ -667,14 +684,81 @@ QWidget* MainWindow::buildTabs() {
         binder_.grid(list, form_.StringGrid3);
         page->addWidget(list, 1);
     }
-    // Report: so far the way back to measuring again.
+    // Report: what the reports will say, the observer's choices, the result grid, the report window.
     {
         auto* layout = new QVBoxLayout(tabs_->widget(ui::TForm1::ReportTab));
+        auto* boxes = new QGridLayout;
+        struct BoxRow {
+            const char* label;
+            std::vector<ui::Edit*> edits;
+        };
+        const BoxRow rows[] = {
+            {"Prediction", {&form_.Edit34}},
+            {"Date, hr", {&form_.Edit35, &form_.Edit36}},
+            {"Asteroid", {&form_.Edit19, &form_.Edit20}},
+            {"Star", {&form_.Edit21, &form_.Edit22}},
+            {"Observer, Co-Observer", {&form_.Edit23, &form_.Edit24}},
+            {"Site", {&form_.Edit25, &form_.Edit26}},
+            {"Long", {&form_.Edit27, &form_.Edit28, &form_.Edit29}},
+            {"Lat", {&form_.Edit30, &form_.Edit31, &form_.Edit32}},
+            {"Alt", {&form_.Edit33}},
+            {"Exposure (msec), Gain, Brightness", {&form_.Edit37, &form_.Edit38, &form_.Edit39}},
+            {"Capture area, bining", {&form_.Edit40, &form_.Edit41}},
+        };
+        int row = 0;
+        for (const BoxRow& r : rows) {
+            boxes->addWidget(new QLabel(r.label), row, 0);
+            auto* line = new QHBoxLayout;
+            for (ui::Edit* e : r.edits) {
+                auto* w = readOnlyField(8);
+                w->setMaximumWidth(QWIDGETSIZE_MAX);
+                binder_.edit(w, *e);
+                line->addWidget(w, 1);
+            }
+            boxes->addLayout(line, row++, 1);
+        }
+        struct ListRow {
+            const char* label;
+            ui::ComboBox* box;
+            Binder::Handler changed;
+        };
+        const ListRow lists[] = {
+            {"Time keep", &form_.ComboBox5, [this] { form_.ComboBox5Change(); }},
+            {"Method", &form_.ComboBox6, [this] { form_.ComboBox6Change(); }},
+            {"Air stabiility", &form_.ComboBox8, [this] { form_.ComboBox8Change(); }},
+            {"Transparency", &form_.ComboBox9, [this] { form_.ComboBox9Change(); }},
+            {"Time evidence", &form_.ComboBox10, [this] { form_.ComboBox10Change(); }},
+            {"Time log", &form_.ComboBox11, [this] { form_.ComboBox11Change(); }},
+            {"Add notes", &form_.ComboBox7, [this] { form_.ComboBox7Change(); }},
+        };
+        int listRow = 0;
+        for (const ListRow& l : lists) {
+            auto* combo = new QComboBox;
+            binder_.combo(combo, *l.box, l.changed);
+            boxes->addWidget(new QLabel(l.label), listRow, 2);
+            boxes->addWidget(combo, listRow++, 3);
+        }
+        auto* remarks = new QLineEdit;
+        remarks->setObjectName("Edit12");
+        binder_.edit(remarks, form_.Edit12);
+        boxes->addWidget(new QLabel("Renarks"), listRow, 2);
+        boxes->addWidget(remarks, listRow++, 3);
+        layout->addLayout(boxes);
+        auto* grid = new QTableWidget;
+        grid->setObjectName("StringGrid5");
+        binder_.grid(grid, form_.StringGrid5);
+        layout->addWidget(grid, 1);
+        auto* buttons = new QHBoxLayout;
+        auto* mail = new QPushButton(toQt(form_.Button17.caption));
+        mail->setObjectName("Button17");
+        binder_.button(mail, form_.Button17, [this] { form_.Button17Click(); });
         auto* again = new QPushButton(toQt(form_.Button36.caption));
         again->setObjectName("Button36");
         binder_.button(again, form_.Button36, [this] { form_.Button36Click(); });
-        layout->addWidget(again, 0, Qt::AlignLeft);
-        layout->addStretch(1);
+        buttons->addWidget(mail);
+        buttons->addWidget(again);
+        buttons->addStretch(1);
+        layout->addLayout(buttons);
     }
     // Files: the measurement result file and the command line.
     {
@@ -686,13 +770,22 @@ QWidget* MainWindow::buildTabs() {
         auto* load = new QPushButton(toQt(form_.Button33.caption));
         load->setObjectName("Button33");
         binder_.button(load, form_.Button33, [this] { form_.Button33Click(); });
+        auto* csv = new QPushButton(toQt(form_.Button34.caption));
+        csv->setObjectName("Button34");
+        binder_.button(csv, form_.Button34, [this] { form_.Button34Click(); });
+        auto* saveCsv = new QPushButton(toQt(form_.Button35.caption));
+        saveCsv->setObjectName("Button35");
+        binder_.button(saveCsv, form_.Button35, [this] { form_.Button35Click(); });
         buttons->addWidget(save);
         buttons->addWidget(load);
+        buttons->addWidget(csv);
+        buttons->addWidget(saveCsv);
         buttons->addStretch(1);
         layout->addLayout(buttons);
+        // The CSV text may be edited before it is saved.
         auto* memo = new QPlainTextEdit;
-        memo->setReadOnly(true);
-        binder_.memo(memo, form_.Memo4);
+        memo->setObjectName("Memo4");
+        binder_.memo(memo, form_.Memo4, true);
         layout->addWidget(memo);
     }
     // Tools: folders, display options, diagnostics and the configuration reading area.
@@ -741,6 +834,9 @@ QWidget* MainWindow::buildTabs() {
         });
         auto* checkStamps = new QPushButton(toQt(form_.Button2.caption));
         binder_.button(checkStamps, form_.Button2, [this] { form_.Button2Click(); });
+        auto* oldCsv = new QPushButton(toQt(form_.Button11.caption));
+        oldCsv->setObjectName("Button11");
+        binder_.button(oldCsv, form_.Button11, [this] { form_.Button11Click(); });
         auto* fitsTest = new QPushButton(toQt(form_.Button4.caption));
         fitsTest->setObjectName("Button4");
         binder_.button(fitsTest, form_.Button4, [this] { form_.Button4Click(); });
@@ -766,7 +862,8 @@ QWidget* MainWindow::buildTabs() {
         layout->addWidget(new QLabel("nornal>> playback speed >> slow"), row, 1);
         layout->addWidget(speed, row, 2);
         layout->addWidget(oneSecond, row++, 3);
-        layout->addWidget(fitsTest, row++, 0);
+        layout->addWidget(fitsTest, row, 0);
+        layout->addWidget(oldCsv, row++, 1);
         auto* processing = new QPlainTextEdit;
         auto* diagnostics = new QPlainTextEdit;
         auto* configArea = new QPlainTextEdit;

@@ -205,6 +205,8 @@ void TForm1::Button17Click() {
     mail.remarks = Edit12.text;
     mail.xmlLines = window->Memo1.lines;
     window->Memo2.lines = buildEmailReport(mail);
+    window->datName = datFileName(*r);
+    window->datLines = r->datLines;
 
     window->visible = true;
     state_.stepFlags.reportDone = true;

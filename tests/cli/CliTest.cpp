@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QXmlStreamReader>
 
 #include <array>
 #include <cstdio>
@@ -987,6 +988,83 @@ TEST(CliResultFileTest, ReduceSavesTheRunAndLoadTakesItUpAgain) {
     EXPECT_EQ(test::readBytes(dir / "cut.ovx").size(), whole.size() - 1000);
     // Measuring options do not go with --load.
     EXPECT_EQ(run(cliPath(), {"reduce", "--load", ovx, "--object", "16,24"}, dir.path()).status, 1);
+}
+
+} // namespace
+} // namespace orv
+
+namespace orv {
+namespace {
+
+// reduce --report-dir makes the five files of the report tab's buttons, with the choices given.
+TEST(CliReportTest, ReduceWritesTheFiveReportFilesWithTheChoicesMade) {
+    TempDir dir;
+    const fs::path prediction = fs::path(__FILE__).parent_path() / "../../share/demo.prediction.xml";
+    ASSERT_TRUE(fs::exists(prediction));
+    ASSERT_EQ(run(cliPath(),
+                  {"simulate", (dir / "occ.ser").string(), "--width", "200", "--height", "150", "--frames", "400",
+                   "--star", "80.3,70.2,150,2.2", "--seed", "7"},
+                  dir.path())
+                  .status,
+              0);
+    const QJsonObject truth =
+        QJsonDocument::fromJson(QByteArray::fromStdString(test::readBytes(dir / "occ.truth.json"))).object();
+    const QJsonArray truthFrames = truth["frames"].toArray();
+    const int dFrame = frameHolding(truthFrames, truth["disappearance"].toObject()["ticks"].toDouble());
+    const int rFrame = frameHolding(truthFrames, truth["reappearance"].toObject()["ticks"].toDouble());
+    const fs::path out = dir / "reports";
+    CliRun reduced = run(cliPath(),
+                         {"reduce", (dir / "occ.ser").string(), "--object", "80,70", "--led-auto", "--prediction",
+                          prediction.string(), "--event-frame", std::to_string(dFrame), "--add", "--event-frame",
+                          std::to_string(rFrame), "--add", "--report-dir", out.string(), "--today", "2026-12-13",
+                          "--report-item", "time-keep=b NTP", "--report-item", "stability=2 Slight flickering",
+                          "--note", "2=c* Ring", "--remarks", "dew | fog & <wind>", "--json"},
+                         dir.path());
+    ASSERT_EQ(reduced.status, 0) << reduced.err;
+    const QJsonObject o = parse(reduced.out);
+    const QJsonObject report = o["report"].toObject();
+    EXPECT_EQ(report["date"].toString(), "2026-12-13");
+    EXPECT_EQ(report["lists"].toObject()["time-keep"].toString(), "b NTP");
+    EXPECT_EQ(report["fields"].toObject()["timeKeepCode"].toString(), "b");
+    EXPECT_EQ(report["fields"].toObject()["asteroidNameText"].toString(), "Demotrix");
+    EXPECT_EQ(report["remarks"].toString(), "dew | fog & <wind>");
+    const QJsonArray grid = report["grid"].toArray();
+    ASSERT_EQ(grid.size(), 2);
+    EXPECT_EQ(grid[0].toArray()[0].toString(), "D1");
+    EXPECT_EQ(grid[1].toArray()[6].toString(), "c* Ring");
+    EXPECT_EQ(o["frames"].toArray()[0].toObject()["netSignals"].toArray().size(), 10);
+
+    const QJsonArray files = report["files"].toArray();
+    ASSERT_EQ(files.size(), 5);
+    for (const auto& name : files) {
+        const std::string text = test::readBytes(out / name.toString().toStdString());
+        ASSERT_FALSE(text.empty()) << name.toString().toStdString();
+        EXPECT_NE(text.substr(0, 3), "\xEF\xBB\xBF") << "no byte-order mark";
+        EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), std::count(text.begin(), text.end(), '\r'));
+    }
+    // No observer is set up here: the name's observer part is only the "_" in front of it.
+    EXPECT_EQ(files[2].toString().toStdString(), "(99942)_20240305_123450__.dat");
+
+    const std::string xml = test::readBytes(out / "report.xml");
+    QXmlStreamReader reader(QByteArray::fromStdString(xml));
+    while (!reader.atEnd()) reader.readNext();
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    EXPECT_NE(xml.find("<Conditions>2| |||dew / fog &amp; &lt;wind&gt;</Conditions>\r\n"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("|a|b</ID>\r\n"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<LastEdited>2026|12|13</LastEdited>"), std::string::npos);
+    const std::string mail = test::readBytes(out / "email.txt");
+    EXPECT_NE(mail.find("\r\n[Event time]  D: 12h34m"), std::string::npos) << mail;
+    EXPECT_NE(mail.find("\r\n              R: 12h34m"), std::string::npos) << mail;
+    EXPECT_NE(mail.find(" * Ring\r\n"), std::string::npos) << "the note without its code letter";
+    const std::string csv = test::readBytes(out / "lightcurve.csv");
+    EXPECT_EQ(csv.substr(0, 10), "400  400\r\n");
+    // Without --report-dir the report options are a usage error.
+    EXPECT_EQ(run(cliPath(), {"reduce", (dir / "occ.ser").string(), "--object", "80,70", "--event-frame", "100",
+                              "--remarks", "x"},
+                  dir.path())
+                  .status,
+              1);
 }
 
 } // namespace
