@@ -33,6 +33,7 @@ namespace orv::ui {
 class TIdentifire;
 struct TKAI;
 struct TEmailReport;
+struct TThreeD;
 
 // The video image: the frame as built by the last refresh and the size it is shown at.
 struct VideoImage {

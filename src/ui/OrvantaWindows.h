@@ -8,6 +8,7 @@
 #include "ui/MainForm.h"
 #include "ui/SatelliteWindows.h"
 #include "ui/SpectralProperties1.h"
+#include "ui/ThreeD.h"
 #include "ui/kaisqr.h"
 
 namespace orv::ui {
@@ -16,7 +17,8 @@ namespace orv::ui {
 // satellite windows, none of them shown.
 struct OrvantaWindows {
     OrvantaWindows(UiPort& port, const std::filesystem::path& programFolder)
-        : form1(port, programFolder), fileInfo(form1.state()), identifire(port, form1), emailReport(port) {
+        : form1(port, programFolder), fileInfo(form1.state()), threeD(port, form1.state()), identifire(port, form1),
+          emailReport(port) {
         form1.attachSatellites({&fileInfo, &waitInfo, &threeD, &identifire, &kai, &emailReport});
     }
 

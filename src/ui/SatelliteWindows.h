@@ -23,9 +23,6 @@ struct TWaitInfo : FormWindow {
 };
 
 // Windows whose contents come with later work; they exist from start-up with their captions.
-struct TThreeD : FormWindow {
-    TThreeD() { caption = "3D image of star"; }
-};
 struct TOrvConfig : FormWindow {
     TOrvConfig() { caption = "OrvConfig"; }
 };
