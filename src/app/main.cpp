@@ -11,6 +11,7 @@
 #include "qt/IdentifireWindow.h"
 #include "qt/EmailReportWindow.h"
 #include "qt/KaiWindow.h"
+#include "qt/ThreeDWindow.h"
 #include "qt/MainWindow.h"
 #include "qt/QtUiPort.h"
 #include "ui/OrvantaWindows.h"
@@ -52,16 +53,18 @@ int main(int argc, char** argv) {
         windows.identifire, [&window] { window.syncFromForm(); }, &window);
     orv::qt::KaiWindow kaiWindow(windows.kai, &window);
     orv::qt::EmailReportWindow reportWindow(windows.emailReport, &window);
-    window.followWith([&identifireWindow, &kaiWindow, &reportWindow] {
+    orv::qt::ThreeDWindow threeDWindow(windows.threeD, &window);
+    window.followWith([&identifireWindow, &kaiWindow, &reportWindow, &threeDWindow] {
         identifireWindow.follow();
         kaiWindow.follow();
         reportWindow.follow();
+        threeDWindow.follow();
     });
 
     // The windows whose contents come later exist from the start, hidden, under their captions.
     std::vector<std::unique_ptr<QWidget>> satellites;
     for (const orv::ui::FormWindow* w : std::initializer_list<const orv::ui::FormWindow*>{
-             &windows.threeD, &windows.spectralProperties, &windows.orvConfig, &windows.absorption}) {
+             &windows.spectralProperties, &windows.orvConfig}) {
         auto widget = std::make_unique<QWidget>(nullptr, Qt::Window);
         widget->setWindowTitle(QString::fromUtf8(w->caption.c_str()));
         widget->resize(w->clientWidth, w->clientHeight);

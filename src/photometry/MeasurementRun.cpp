@@ -39,6 +39,7 @@ void startRun(MeasurementState& state, std::int32_t currentFrame) {
     for (std::size_t i = 0; i < state.frames.size(); ++i) state.clearFrameResults(static_cast<int>(i));
     state.stopRequest = 0;
     state.measureMode = MeasureMode::Measuring;
+    state.cloudCorrected = false;
     state.runRange.runStart = currentFrame;
 }
 
@@ -67,6 +68,7 @@ void eraseRun(MeasurementState& state) {
     state.runRange = RunRange{};
     state.measureMode = MeasureMode::Idle;
     state.stepFlags.measureDone = false;
+    state.cloudCorrected = false;
 }
 
 } // namespace orv

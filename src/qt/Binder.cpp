@@ -86,6 +86,7 @@ void bindRanged(Binder& binder, Widget* w, Signal changed, Control& c, const boo
         w->setValue(c.position);
         w->setEnabled(c.enabled);
         if constexpr (requires { c.visible; }) w->setVisible(c.visible);
+        if constexpr (requires { c.increment; }) w->setSingleStep(c.increment);
     });
 }
 

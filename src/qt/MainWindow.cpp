@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 #include <tuple>
 
+#include "qt/AbsorptionWindow.h"
 #include "qt/FileInfoWindow.h"
 #include "qt/PictureWidgets.h"
 #include "qt/SpectralPropertiesWindow.h"
@@ -193,7 +194,8 @@ QWidget* MainWindow::buildVideoArea() {
         {&form_.SpeedButton5, "Video...", [this] { form_.SpeedButton5Click(); }},
         {&form_.SpeedButton3, "information", [this] { form_.SpeedButton3Click(); }},
         {&form_.Button5, "Image to clipboard", [this] { form_.Button5Click(); }},
-        {&form_.Button37, "Image to file", [this] { form_.Button37Click(); }}};
+        {&form_.Button37, "Image to file", [this] { form_.Button37Click(); }},
+        {&form_.SpeedButton7, "3D", [this] { form_.SpeedButton7Click(); }}};
     for (const PanelButton& b : panelButtons) {
         auto* w = new QPushButton(b.text);
         binder_.button(w, *b.control, b.handler);
@@ -448,6 +450,29 @@ QWidget* MainWindow::buildTabs() {
         identify->setObjectName("SpeedButton17");
         binder_.button(identify, form_.SpeedButton17, [this] { form_.SpeedButton17Click(); });
         grid->addWidget(identify, 4, 0, 1, 2);
+        // How clearly the event should stand out: the light curve's S/N times the share of light lost.
+        auto* snRow = new QHBoxLayout;
+        auto* drop = new QLineEdit;
+        drop->setObjectName("Edit59");
+        drop->setMaximumWidth(60);
+        binder_.edit(drop, form_.Edit59);
+        auto* duration = readOnlyField(6);
+        binder_.edit(duration, form_.Edit60);
+        auto* viewSn = new QPushButton(toQt(form_.Button38.caption));
+        viewSn->setObjectName("Button38");
+        binder_.button(viewSn, form_.Button38, [this] { form_.Button38Click(); });
+        auto* sn = readOnlyField(8);
+        sn->setObjectName("Edit48");
+        binder_.edit(sn, form_.Edit48);
+        snRow->addWidget(new QLabel("Mag drop"));
+        snRow->addWidget(drop);
+        snRow->addWidget(new QLabel("Max duration"));
+        snRow->addWidget(duration);
+        snRow->addWidget(new QLabel("sec"));
+        snRow->addWidget(viewSn);
+        snRow->addWidget(sn);
+        snRow->addStretch(1);
+        grid->addLayout(snRow, 5, 0, 1, 3);
     }
     // LED Time.
     {
@@ -546,6 +571,11 @@ QWidget* MainWindow::buildTabs() {
         layout->addWidget(next);
         layout->addStretch(1);
         binder_.custom([this] { followSpectralCharts(); });
+        auto* cloud = new QPushButton(toQt(form_.Button3.caption));
+        cloud->setObjectName("Button3");
+        binder_.button(cloud, form_.Button3, [this] { form_.Button3Click(); });
+        layout->insertWidget(layout->count() - 1, cloud);
+        binder_.custom([this] { followAbsorptionWindows(); });
     }
     // Diffraction fit: the averaging and fitting ranges, the model's settings, the fit and the
     // results.
@@ -862,14 +892,25 @@ QWidget* MainWindow::buildTabs() {
         layout->addWidget(new QLabel("nornal>> playback speed >> slow"), row, 1);
         layout->addWidget(speed, row, 2);
         layout->addWidget(oneSecond, row++, 3);
+        auto* errorTable = new QPushButton(toQt(form_.Button8.caption));
+        errorTable->setObjectName("Button8");
+        binder_.button(errorTable, form_.Button8, [this] { form_.Button8Click(); });
+        auto* byteOrder = new QPushButton(toQt(form_.Button9.caption));
+        byteOrder->setObjectName("Button9");
+        binder_.button(byteOrder, form_.Button9, [this] { form_.Button9Click(); });
         layout->addWidget(fitsTest, row, 0);
-        layout->addWidget(oldCsv, row++, 1);
+        layout->addWidget(oldCsv, row, 1);
+        layout->addWidget(errorTable, row, 2);
+        layout->addWidget(byteOrder, row++, 3);
         auto* processing = new QPlainTextEdit;
         auto* diagnostics = new QPlainTextEdit;
         auto* configArea = new QPlainTextEdit;
         auto* sensitivity = new QPlainTextEdit;
         sensitivity->setObjectName("Memo2");
-        for (auto* m : {processing, diagnostics, configArea, sensitivity}) m->setReadOnly(true);
+        auto* fitLog = new QPlainTextEdit;
+        fitLog->setObjectName("Memo5");
+        for (auto* m : {processing, diagnostics, configArea, sensitivity, fitLog}) m->setReadOnly(true);
+        binder_.memo(fitLog, form_.Memo5);
         binder_.memo(processing, form_.Memo1);
         binder_.memo(diagnostics, form_.Memo3);
         binder_.memo(configArea, form_.Memo8);
@@ -877,7 +918,8 @@ QWidget* MainWindow::buildTabs() {
         layout->addWidget(processing, row, 0, 1, 1);
         layout->addWidget(diagnostics, row, 1, 1, 1);
         layout->addWidget(configArea, row, 2, 1, 1);
-        layout->addWidget(sensitivity, row, 3, 1, 1);
+        layout->addWidget(sensitivity, row++, 3, 1, 1);
+        layout->addWidget(fitLog, row, 0, 1, 4);
     }
     return tabs_;
 }
@@ -888,6 +930,15 @@ void MainWindow::followSpectralCharts() {
     while (spectralWindows_.size() < charts.size())
         spectralWindows_.push_back(new SpectralPropertiesWindow(*charts[spectralWindows_.size()], this));
     for (SpectralPropertiesWindow* w : spectralWindows_) w->follow();
+}
+
+// An "Absorption" window for every one the form has opened.
+void MainWindow::followAbsorptionWindows() {
+    const auto& forms = form_.absorptionWindows();
+    while (absorptionWindows_.size() < forms.size())
+        absorptionWindows_.push_back(
+            new AbsorptionWindow(*forms[absorptionWindows_.size()], [this] { syncFromForm(); }, this));
+    for (AbsorptionWindow* w : absorptionWindows_) w->follow();
 }
 
 void MainWindow::syncFromForm() {

@@ -14,6 +14,7 @@ class VideoWidget;
 class FileInfoWindow;
 class WaitInfoWindow;
 class SpectralPropertiesWindow;
+class AbsorptionWindow;
 
 // The desktop face of TForm1: a widget for each of its controls, the user's actions passed to its
 // handlers, and the widgets set back from the controls after each handler.
@@ -46,6 +47,7 @@ private:
     QWidget* buildTabs();
     QWidget* buildIndicators();
     void followSpectralCharts();
+    void followAbsorptionWindows();
 
     ui::TForm1& form_;
     ui::TFileInfo* fileInfo_;
@@ -57,6 +59,7 @@ private:
     QMenu* popup_ = nullptr;
     std::vector<QWidget*> pictures_;
     std::vector<SpectralPropertiesWindow*> spectralWindows_;
+    std::vector<AbsorptionWindow*> absorptionWindows_;
 };
 
 } // namespace orv::qt

@@ -59,6 +59,8 @@ public:
     std::int32_t peakSearchRadius = 0;
     LedArea ledArea;
     StepFlags stepFlags;
+    // Object 1's results are corrected for thin cloud, their earlier values kept in slot 11.
+    bool cloudCorrected = false;
 
     // Objects 1..10.
     MeasureObject& object(int k) { return objects_[static_cast<std::size_t>(k - 1)]; }

@@ -49,6 +49,7 @@ struct UpDown {
     std::int32_t position = 0;
     bool enabled = true;
     bool visible = true;
+    std::int32_t increment = 1; // one click's step
 };
 
 struct ScrollBar {

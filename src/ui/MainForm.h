@@ -20,6 +20,7 @@
 #include "ledtime/NonLedZone.h"
 #include "photometry/MeasureContext.h"
 #include "state/MeasurementState.h"
+#include "ui/Absorption.h"
 #include "ui/Controls.h"
 #include "ui/CivilDate.h"
 #include "ui/FileInfoU.h"
@@ -260,6 +261,7 @@ public:
     RadioGroup RadioGroup5{"Windows display scale", {"100%", "125%", "150%", "175%"}, 0, true};
     UpDown UpDown11{-1, 1, 0, false, true};
     Button Button2{"Check time stamp"};
+    Button Button8{"Error table"}, Button9{"Byte order"};
     Button Button4{"FITS TEST"};
     Button Button25{"Save measurement data  (ovx)"};
     Button Button33{"Load measurement data  (.ovx)"};
@@ -272,6 +274,18 @@ public:
     bool loadResultFile(const std::filesystem::path& path);
     // Time of the event frame as the last event-time fit set it; kept in the result file.
     TickTime eventFrameTime = 0;
+
+    // ---- Tools: thin cloud, S/N estimate, error table, byte order (MainFormTools.cpp) ----
+    Button Button3{"Correction for thin cloud absorption"}; // Measure / identfy tab
+    Button Button38{"View S/N"};                            // Preliminary tab
+    Edit Edit48;                                            // its result
+    // Opens one more "Absorption" window while a run's results are on the graph.
+    void Button3Click();
+    const std::vector<std::unique_ptr<TAbsorption>>& absorptionWindows() const { return absorptionWindows_; }
+    void SpeedButton7Click(); // "3D": shows the 3D image of the current star
+    void Button38Click();
+    void Button8Click();
+    void Button9Click();
 
     // ---- Tools tab (MainFormTools.cpp) ----
     void Button27Click(); // set the video folder
@@ -477,6 +491,7 @@ private:
     std::string sensitivityProblemShown_;
     std::vector<std::string> commandLineLines_; // shown at the top of Memo4
     std::vector<std::unique_ptr<TSpectralProperties>> spectralCharts_;
+    std::vector<std::unique_ptr<TAbsorption>> absorptionWindows_;
     std::unique_ptr<ConfigFile> config_;
     TConfigDir configDir_;
     Satellites satellites_;

@@ -4,6 +4,7 @@
 #include "base/Numeric.h"
 #include "photometry/Placement.h"
 #include "reports/ResultFile.h"
+#include "tools/ThinCloud.h"
 #include "ui/Identifire1.h"
 #include "ui/MainForm.h"
 
@@ -137,6 +138,8 @@ bool TForm1::loadResultFile(const std::filesystem::path& path) {
     correctedIntervalMs = header.correctedIntervalMs;
     resultReservedByte_ = header.reservedByte;
     eventFrameTime = header.eventFrameTime;
+    // A light curve saved corrected for thin cloud can still be restored after loading.
+    state_.cloudCorrected = cloudCorrectionHolds(state_);
     const PredictionEvent event = decodePredictionEvent(header.selectedEvent);
     state_.timeState = static_cast<TimeState>(event.timeState);
 

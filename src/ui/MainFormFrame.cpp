@@ -1,6 +1,7 @@
 #include "base/Numeric.h"
 #include "photometry/MeasurementRun.h"
 #include "ui/MainForm.h"
+#include "ui/ThreeD.h"
 
 namespace orv::ui {
 
@@ -76,6 +77,9 @@ void TForm1::refreshFrame() {
     const int current = state_.currentObject();
     Image3.canvas.clear();
     if (current != 0) drawProfile(Image3.canvas, state_, current, pos);
+    // The 3D view follows the frames while it is live; hidden, it is drawn when it is shown.
+    if (satellites_.threeD && satellites_.threeD->threeDLive && satellites_.threeD->visible)
+        satellites_.threeD->ThreeDGraphDraw();
     showFrameTime(pos);
     Edit13.text = std::to_string(pos);
     if (PageControl1.activePageIndex == PreliminaryTab) {

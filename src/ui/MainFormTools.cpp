@@ -1,7 +1,14 @@
 #include "ui/MainForm.h"
 
+#include <cmath>
+#include <cstring>
+
 #include "base/FileIo.h"
+#include "base/Numeric.h"
 #include "display/FitsTestView.h"
+#include "eventfit/EventResults.h"
+#include "identify/Identification.h"
+#include "ui/ThreeD.h"
 
 namespace orv::ui {
 
@@ -85,6 +92,55 @@ void TForm1::Button4Click() {
     Memo2.lines.insert(Memo2.lines.end(), view.memoLines.begin(), view.memoLines.end());
     if (view.picture) Image1.bitmap = std::move(*view.picture);
     if (!view.problem.empty()) port_.showMessage(MessageKind::Error, view.problem, MessageButtons::Ok);
+}
+
+} // namespace orv::ui
+
+namespace orv::ui {
+
+void TForm1::Button3Click() {
+    if (state_.measureMode != MeasureMode::Measured) return;
+    absorptionWindows_.push_back(std::make_unique<TAbsorption>(port_, *this));
+}
+
+void TForm1::SpeedButton7Click() {
+    TThreeD* window = satellites_.threeD;
+    if (!window) return;
+    window->visible = true;
+    window->FormActivate();
+}
+
+void TForm1::Button38Click() {
+    if (!state_.videoLoaded) return;
+    double share = 1;
+    if (!Edit59.text.empty()) {
+        const double drop = boxNumber(Edit59.text).value_or(20);
+        share = 1 - std::pow(0.4, drop);
+    }
+    Edit48.text = fixedSignificant(graph_.snRatio * share, 2, 8);
+}
+
+void TForm1::Button8Click() {
+    for (int k = 0; k <= 100; ++k) {
+        const double x = k / 100.0;
+        const double p = errorPolynomial(x);
+        std::string line = "N/S= ";
+        line += fixedSignificant(x, 2, 5);
+        line += "  S/N= ";
+        line += fixedSignificant(k == 0 ? 1000.0 : 1 / x, 4, 7);
+        line += "  Error= ";
+        line += fixedSignificant(p, 2, 5);
+        line += "  3-sigma= ";
+        line += fixedSignificant(3 * p, 2, 5);
+        Memo3.lines.push_back(line);
+    }
+}
+
+void TForm1::Button9Click() {
+    const std::uint16_t value = 32768;
+    std::uint8_t bytes[2];
+    std::memcpy(bytes, &value, sizeof bytes);
+    Memo3.lines.push_back("B2[0]= " + std::to_string(bytes[0]) + " B2[1]= " + std::to_string(bytes[1]));
 }
 
 } // namespace orv::ui

@@ -30,7 +30,6 @@ struct OrvantaWindows {
     TSpectralProperties spectralProperties;
     TOrvConfig orvConfig;
     TEmailReport emailReport;
-    TAbsorption absorption;
     TKAI kai;
 };
 

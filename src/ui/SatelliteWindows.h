@@ -26,12 +26,5 @@ struct TWaitInfo : FormWindow {
 struct TOrvConfig : FormWindow {
     TOrvConfig() { caption = "OrvConfig"; }
 };
-struct TAbsorption : FormWindow {
-    TAbsorption() {
-        caption = "Absorption";
-        clientWidth = 197;
-        clientHeight = 221;
-    }
-};
 
 } // namespace orv::ui

@@ -80,6 +80,7 @@ VideoOpening openVideo(MeasurementState& state, const std::filesystem::path& pat
         preselectCamera(state.cameraSettings.cameraModel, source.serHeader.instrument, cameraList);
 
     state.allocateFrames(source.frameCount);
+    state.cloudCorrected = false;
     state.runRange = RunRange{};
     result.diagnostics.push_back("Width=" + std::to_string(source.width));
     resetObjectsForNewVideo(state);
