@@ -187,17 +187,19 @@ QWidget* MainWindow::buildVideoArea() {
     auto* fileRow = new QHBoxLayout;
     struct PanelButton {
         ui::Button* control;
+        const char* name;
         const char* text;
         Binder::Handler handler;
     };
     const PanelButton panelButtons[] = {
-        {&form_.SpeedButton5, "Video...", [this] { form_.SpeedButton5Click(); }},
-        {&form_.SpeedButton3, "information", [this] { form_.SpeedButton3Click(); }},
-        {&form_.Button5, "Image to clipboard", [this] { form_.Button5Click(); }},
-        {&form_.Button37, "Image to file", [this] { form_.Button37Click(); }},
-        {&form_.SpeedButton7, "3D", [this] { form_.SpeedButton7Click(); }}};
+        {&form_.SpeedButton5, "SpeedButton5", "Video...", [this] { form_.SpeedButton5Click(); }},
+        {&form_.SpeedButton3, "SpeedButton3", "information", [this] { form_.SpeedButton3Click(); }},
+        {&form_.Button5, "Button5", "Image to clipboard", [this] { form_.Button5Click(); }},
+        {&form_.Button37, "Button37", "Image to file", [this] { form_.Button37Click(); }},
+        {&form_.SpeedButton7, "SpeedButton7", "3D", [this] { form_.SpeedButton7Click(); }}};
     for (const PanelButton& b : panelButtons) {
         auto* w = new QPushButton(b.text);
+        w->setObjectName(b.name);
         binder_.button(w, *b.control, b.handler);
         fileRow->addWidget(w);
     }
