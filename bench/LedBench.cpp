@@ -11,7 +11,7 @@
 #include "ledtime/AutoCorrection.h"
 #include "ledtime/LedAreaReader.h"
 #include "ledtime/LedReading.h"
-#include "tools/RecordingSimulator.h"
+#include "simulation/RecordingSimulator.h"
 #include "video/SerWriter.h"
 #include "video/VideoOpening.h"
 

@@ -4,7 +4,7 @@
 
 #include "photometry/MeasurementRun.h"
 #include "photometry/Placement.h"
-#include "tools/RecordingSimulator.h"
+#include "simulation/RecordingSimulator.h"
 #include "video/VideoOpening.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "tools/RecordingSimulator.h"
+#include "simulation/RecordingSimulator.h"
 
 namespace {
 

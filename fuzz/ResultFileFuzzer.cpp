@@ -17,7 +17,7 @@
 #include "base/ByteOrder.h"
 #include "base/FileIo.h"
 #include "reports/ResultFile.h"
-#include "tools/RecordingSimulator.h"
+#include "simulation/RecordingSimulator.h"
 #include "ui/OrvantaWindows.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "qt/MainWindow.h"
 #include "qt/QtUiPort.h"
 #include "qtgui/PngExport.h"
-#include "tools/RecordingSimulator.h"
+#include "simulation/RecordingSimulator.h"
 #include "ui/OrvantaWindows.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "base/FileIo.h"
 #include "base/Numeric.h"
 #include "cli/Cli.h"
-#include "tools/RecordingSimulator.h"
+#include "simulation/RecordingSimulator.h"
 #include "video/CameraSettings.h"
 
 namespace orv::cli {

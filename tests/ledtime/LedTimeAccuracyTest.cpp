@@ -11,8 +11,8 @@
 #include "ledtime/AutoCorrection.h"
 #include "ledtime/LedReading.h"
 #include "support/TestSupport.h"
-#include "tools/MiniJson.h"
-#include "tools/RecordingSimulator.h"
+#include "simulation/MiniJson.h"
+#include "simulation/RecordingSimulator.h"
 #include "video/VideoOpening.h"
 
 namespace orv {

@@ -207,7 +207,7 @@ TEST(MainWindowTest, AddingAStarWhileResultsExistIsRefused) {
 #include <QLineEdit>
 #include <QSpinBox>
 
-#include "tools/RecordingSimulator.h"
+#include "simulation/RecordingSimulator.h"
 
 namespace orv {
 namespace {

@@ -8,7 +8,7 @@
 #include "qt/EmailReportWindow.h"
 #include "qt/MainWindow.h"
 #include "support/TestSupport.h"
-#include "tools/RecordingSimulator.h"
+#include "simulation/RecordingSimulator.h"
 #include "ui/OrvantaWindows.h"
 
 namespace orv {

@@ -9,7 +9,7 @@
 #include "qt/MainWindow.h"
 #include "qt/ThreeDWindow.h"
 #include "support/TestSupport.h"
-#include "tools/RecordingSimulator.h"
+#include "simulation/RecordingSimulator.h"
 #include "ui/OrvantaWindows.h"
 
 namespace orv {

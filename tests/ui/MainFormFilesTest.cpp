@@ -5,7 +5,7 @@
 #include "base/ByteOrder.h"
 #include "reports/ResultFile.h"
 #include "support/TestSupport.h"
-#include "tools/RecordingSimulator.h"
+#include "simulation/RecordingSimulator.h"
 #include "ui/OrvantaWindows.h"
 
 namespace orv {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "support/TestSupport.h"
-#include "tools/RecordingSimulator.h"
+#include "simulation/RecordingSimulator.h"
 #include "ui/OrvantaWindows.h"
 
 namespace orv {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/TestSupport.h"
-#include "tools/RecordingSimulator.h"
+#include "simulation/RecordingSimulator.h"
 #include "ui/OrvantaWindows.h"
 
 namespace orv {

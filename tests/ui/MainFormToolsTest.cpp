@@ -3,7 +3,7 @@
 #include "eventfit/EventFit.h"
 #include "eventfit/EventResults.h"
 #include "support/TestSupport.h"
-#include "tools/RecordingSimulator.h"
+#include "simulation/RecordingSimulator.h"
 #include "ui/OrvantaWindows.h"
 
 namespace orv {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "tools/Diffraction.h"
+#include "simulation/Diffraction.h"
 
 namespace orv {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/RecordingSimulator.h"
+#include "simulation/RecordingSimulator.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,7 +9,7 @@
 #include "base/FileIo.h"
 #include "base/Numeric.h"
 #include "state/FixedTables.h"
-#include "tools/Diffraction.h"
+#include "simulation/Diffraction.h"
 #include "video/CameraSettings.h"
 #include "video/FitsReader.h"
 #include "video/FitsWriter.h"

@@ -4,8 +4,8 @@
 #include <numbers>
 
 #include "support/TestSupport.h"
-#include "tools/MiniJson.h"
-#include "tools/RecordingSimulator.h"
+#include "simulation/MiniJson.h"
+#include "simulation/RecordingSimulator.h"
 #include "video/VideoOpening.h"
 
 namespace orv {

@@ -1,4 +1,4 @@
-#include "tools/Diffraction.h"
+#include "simulation/Diffraction.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "photometry/MeasurementRun.h"
 #include "photometry/Placement.h"
 #include "support/TestSupport.h"
-#include "tools/RecordingSimulator.h"
+#include "simulation/RecordingSimulator.h"
 #include "video/FrameTiming.h"
 #include "video/VideoOpening.h"
 
