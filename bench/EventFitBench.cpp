@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/Numeric.h"
+#include "eventfit/ErrorSimulation.h"
 #include "eventfit/EventFit.h"
 
 namespace {
@@ -94,5 +95,44 @@ void BM_ContactAngleSearch(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ContactAngleSearch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace
+
+namespace {
+
+using namespace orv;
+
+// Simulated error bars of one event: 1,000 noisy curves drawn from the fit, each fitted again.
+void BM_SimulatedErrorBars1000Draws(benchmark::State& state) {
+    DiffractionModel model;
+    model.buildModel(benchInputs());
+    FrameArray frames = benchFrames(model);
+    const FitRanges6 ranges;
+    const RangeEnds ends = computeRanges(frames, 100, ranges);
+    const LevelStatistics levels = computeLevels(frames, ends, 1.0).value();
+    FitSettings settings;
+    settings.frameIntervalMs = intervalMs;
+    const FitOutcome outcome = fitEventTime(frames, 100, EventKind::D, ends, levels, model, settings);
+    for (auto _ : state) {
+        SimulatedErrors bars = simulateFitErrors(frames, 100, EventKind::D, ends, levels, model, settings, outcome);
+        benchmark::DoNotOptimize(bars.intervals[0].minusMs);
+    }
+}
+BENCHMARK(BM_SimulatedErrorBars1000Draws)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The chance that noise alone gives the dip: 1,000 event-free curves.
+void BM_FalseAlarm1000Draws(benchmark::State& state) {
+    DiffractionModel model;
+    model.buildModel(benchInputs());
+    FrameArray frames = benchFrames(model);
+    const FitRanges6 ranges;
+    const RangeEnds ends = computeRanges(frames, 100, ranges);
+    const LevelStatistics levels = computeLevels(frames, ends, 1.0).value();
+    for (auto _ : state) {
+        FalseAlarm alarm = falseAlarmProbability(frames, 100, EventKind::D, ranges, levels, 0, 200);
+        benchmark::DoNotOptimize(alarm.probability);
+    }
+}
+BENCHMARK(BM_FalseAlarm1000Draws)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

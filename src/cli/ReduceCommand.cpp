@@ -167,6 +167,30 @@ void writeEventJson(JsonWriter& j, const ui::TForm1& form, const EventRequest& e
             j.beginArray().value(s).value(o.chi2At(s)).endArray();
         j.endArray();
     }
+    if (e.miss) {
+        j.key("smallestDetectableDrop").value(form.missDrop());
+    } else {
+        const SimulatedErrors& bars = form.simulatedErrors();
+        if (bars.done) {
+            j.key("simulatedErrorMs").beginObject();
+            j.key("draws").value(bars.draws);
+            j.key("correlation").value(bars.rho);
+            static const char* names[] = {"sigma1", "sigma2", "sigma3"};
+            for (std::size_t c = 0; c < bars.intervals.size(); ++c) {
+                j.key(names[c]).beginObject();
+                j.key("minus").value(bars.intervals[c].minusMs);
+                j.key("plus").value(bars.intervals[c].plusMs);
+                j.endObject();
+            }
+            j.endObject();
+        }
+        const FalseAlarm& alarm = form.falseAlarm();
+        if (alarm.done) {
+            j.key("falsePositiveProbability").value(alarm.probability);
+            j.key("falsePositiveDraws").value(alarm.draws);
+            j.key("smallestDetectableDrop").value(alarm.smallestDetectableDrop);
+        }
+    }
     j.key("rows");
     writeRows(j, form.StringGrid4.cells, 0);
     if (e.autoFit && *e.autoFit != 0) {
@@ -394,11 +418,16 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
         const FitOutcome& o = form.fitOutcome();
         std::string line = "frame " + std::to_string(e.frame) + ": ";
         if (e.miss) {
-            line += "miss";
+            line += "miss, smallest drop seen at 3 sigma " + fixed(form.missDrop(), 1);
         } else {
             line += form.eventKind() == EventKind::D ? "D " : "R ";
             line += stampText(o.eventTime);
             line += " UTC, 1 sigma " + fixed(o.errorMs, 1) + " ms, S/N " + fixed(o.snRatio, 2);
+            if (form.simulatedErrors().done) {
+                const SimulatedInterval& one = form.simulatedErrors().intervals[0];
+                line += ", simulated 1 sigma +" + fixed(one.plusMs, 1) + "/-" + fixed(one.minusMs, 1) + " ms";
+            }
+            if (form.falseAlarm().done) line += ", false alarm p " + fixed(form.falseAlarm().probability, 4);
         }
         eventLines.push_back(line);
     }

@@ -35,6 +35,9 @@ constexpr const char* simulateUsage =
     "  --drift DX,DY               drift of the field in pixels per second (0.04,-0.025)\n"
     "  --sky LEVEL                 sky background (20)\n"
     "  --read-noise SIGMA          read noise (2); photon noise is always added\n"
+    "  --flux-noise SIGMA[,RHO]    scintillation or thin haze: every star's light changes by a relative\n"
+    "                              SIGMA per exposure, correlated by RHO between consecutive exposures\n"
+    "                              (0: steady light; RHO 0)\n"
     "occultation:\n"
     "  --target N                  the occulted star, counted from 1 in the order given (1)\n"
     "  --disappear TIME            disappearance (0.8123 s before the middle of the recording)\n"
@@ -126,11 +129,12 @@ bool parseDropRange(const std::string& text, std::vector<std::int32_t>& slots) {
 
 int runSimulate(const std::vector<std::string>& words) {
     const std::vector<std::string> valueOptions{
-        "--frames",       "--width",      "--height",    "--depth",       "--fps",       "--start",
-        "--exposure",     "--seed",       "--star",      "--star-flux",   "--drift",     "--sky",
-        "--read-noise",   "--target",     "--disappear", "--reappear",    "--mag-drop",  "--distance",
-        "--velocity",     "--wavelength", "--led",       "--led-peak",    "--led-width", "--led-on",
-        "--clock-offset", "--jitter",     "--stamps",    "--drop-frames", "--truth",     "--format"};
+        "--frames",     "--width",        "--height",     "--depth",     "--fps",         "--start",
+        "--exposure",   "--seed",         "--star",       "--star-flux", "--drift",       "--sky",
+        "--read-noise", "--flux-noise",   "--target",     "--disappear", "--reappear",    "--mag-drop",
+        "--distance",   "--velocity",     "--wavelength", "--led",       "--led-peak",    "--led-width",
+        "--led-on",     "--clock-offset", "--jitter",     "--stamps",    "--drop-frames", "--truth",
+        "--format"};
     Arguments args(words, valueOptions, {"--help", "--no-event", "--no-led", "--no-settings", "--fits-date-ob2"});
     if (args.flag("--help")) {
         std::cout << simulateUsage;
@@ -196,6 +200,13 @@ int runSimulate(const std::vector<std::string>& words) {
             return fail(exitUsage, "--drift needs DX,DY, got " + *drift);
         spec.driftXPerSecond = v[0];
         spec.driftYPerSecond = v[1];
+    }
+    if (auto flux = args.option("--flux-noise")) {
+        std::vector<double> v;
+        if (!parseList(*flux, v) || v.empty() || v.size() > 2)
+            return fail(exitUsage, "--flux-noise needs SIGMA[,RHO], got " + *flux);
+        spec.fluxNoise = v[0];
+        spec.fluxNoiseCorrelation = v.size() > 1 ? v[1] : 0.0;
     }
     if (auto led = args.option("--led")) {
         std::vector<double> v;

@@ -32,7 +32,7 @@ std::uint64_t mix64(std::uint64_t z) {
     return z ^ (z >> 31);
 }
 
-enum class Stream : std::uint64_t { Pixels = 1, Jitter = 2 };
+enum class Stream : std::uint64_t { Pixels = 1, Jitter = 2, Flux = 3 };
 
 std::uint64_t streamKey(std::uint64_t seed, std::int32_t slot, Stream stream) {
     const std::uint64_t base = mix64(seed + static_cast<std::uint64_t>(stream) * 0xD6E8FEB86659FD93ULL);
@@ -249,6 +249,10 @@ Result<RecordingPlan> planRecording(const RecordingSpec& spec) {
     if (!std::isfinite(spec.sky + spec.readNoise + spec.stampJitterMs + spec.clockOffsetSeconds +
                        spec.driftXPerSecond + spec.driftYPerSecond))
         return refused("The levels, drift and timing faults must be finite numbers");
+    if (!(spec.fluxNoise >= 0) || !std::isfinite(spec.fluxNoise) || !(spec.fluxNoiseCorrelation > -1) ||
+        !(spec.fluxNoiseCorrelation < 1))
+        return refused("The light fluctuation needs a finite sigma of at least 0 and a correlation "
+                       "above -1 and below 1");
     for (const SimulatedStar& s : spec.stars)
         if (!(s.width > 0) || !(s.peak >= 0) || !std::isfinite(s.x + s.y + s.peak + s.width))
             return refused("Every star needs a finite position, a peak of at least 0 and a positive width");
@@ -316,8 +320,19 @@ Result<RecordingPlan> planRecording(const RecordingSpec& spec) {
     const std::int64_t ledOnTicks = nearest(led.onSeconds * double(ticksPerSecond));
     const std::vector<double>& gauss = gaussianTable();
     plan.frames.reserve(std::size_t(spec.frameCount) - plan.droppedSlots.size());
+    // The light fluctuation: d starts from its stationary spread, and each step keeps rho of the
+    // last value and adds the new draw scaled so that the spread stays sigma. Dropped exposures
+    // take their step too, so a drop does not change the light of the frames after it.
+    const bool fluctuating = spec.fluxNoise > 0;
+    const double rho = spec.fluxNoiseCorrelation;
+    const double innovation = spec.fluxNoise * std::sqrt(1 - rho * rho);
+    double deviation = 0;
     auto dropped = plan.droppedSlots.begin();
     for (std::int32_t slot = 0; slot < spec.frameCount; ++slot) {
+        if (fluctuating) {
+            const double draw = gauss[mix64(streamKey(spec.seed, slot, Stream::Flux)) % noiseLevels];
+            deviation = slot == 0 ? spec.fluxNoise * draw : rho * deviation + innovation * draw;
+        }
         if (dropped != plan.droppedSlots.end() && *dropped == slot) {
             ++dropped;
             continue;
@@ -338,6 +353,7 @@ Result<RecordingPlan> planRecording(const RecordingSpec& spec) {
         const double t0 = secondsBetween(spec.utcStart, f.exposureStart);
         const double t1 = secondsBetween(spec.utcStart, f.exposureEnd);
         f.targetLight = event.enabled ? curve.meanLight(t0, t1) : 1.0;
+        f.lightFactor = fluctuating ? std::max(0.0, 1.0 + deviation) : 1.0;
         const double middle = 0.5 * (t0 + t1);
         f.stars.reserve(spec.stars.size());
         for (const SimulatedStar& s : spec.stars)
@@ -431,7 +447,7 @@ void FrameRenderer::render(std::size_t index, std::span<std::uint8_t> out) {
         const SimulatedStar& star = spec.stars[k];
         const double light =
             spec.event.enabled && std::int32_t(k) == spec.event.star ? frame.targetLight : 1.0;
-        addSource(frame.stars[k].x, frame.stars[k].y, star.peak * light, star.width);
+        addSource(frame.stars[k].x, frame.stars[k].y, star.peak * light * frame.lightFactor, star.width);
     }
     if (spec.led.enabled)
         addSource(plan_.ledX, plan_.ledY, spec.led.peak * frame.ledFraction, spec.led.width);
@@ -506,6 +522,12 @@ std::string truthJson(const RecordingPlan& plan, const std::string& videoName) {
     j.key("driftXPerSecond").value(spec.driftXPerSecond);
     j.key("driftYPerSecond").value(spec.driftYPerSecond);
     j.key("seed").value(spec.seed);
+    if (spec.fluxNoise > 0) {
+        j.key("fluxNoise").begin('{');
+        j.key("sigma").value(spec.fluxNoise);
+        j.key("correlation").value(spec.fluxNoiseCorrelation);
+        j.end('}');
+    }
     j.newline().key("stars").begin('[');
     for (const SimulatedStar& s : spec.stars) {
         j.begin('{');
@@ -563,6 +585,7 @@ std::string truthJson(const RecordingPlan& plan, const std::string& videoName) {
         j.key("stamp").value(static_cast<std::int64_t>(f.stamp));
         j.key("ledFraction").value(f.ledFraction);
         j.key("targetLight").value(f.targetLight);
+        if (spec.fluxNoise > 0) j.key("lightFactor").value(f.lightFactor);
         j.key("stars").begin('[');
         for (const StarPosition& p : f.stars) j.begin('[').value(p.x).value(p.y).end(']');
         j.end(']');

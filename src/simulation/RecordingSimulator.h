@@ -65,6 +65,11 @@ struct RecordingSpec {
     double readNoise = 2;       // sigma of the read noise; photon noise comes on top
     double driftXPerSecond = 0; // slow drift of the whole field, pixels per second
     double driftYPerSecond = 0;
+    // Changes of every star's light from one exposure to the next, as scintillation or thin haze
+    // make them: each exposure's star light is multiplied by 1 + d (never below 0), where d follows
+    // a stationary first-order autoregression over the exposure sequence (dropped ones included).
+    double fluxNoise = 0;            // sigma of d per exposure; 0: steady light
+    double fluxNoiseCorrelation = 0; // correlation of d between consecutive exposures, above -1 and below 1
     std::uint64_t seed = 1;
     std::vector<SimulatedStar> stars; // positions at utcStart
     SimulatedLed led;
@@ -99,6 +104,7 @@ struct SimulatedFrame {
     TickTime stamp = 0;              // what the capture clock wrote
     double ledFraction = 0;          // part of the exposure the LED was lit
     double targetLight = 1;          // mean light of the occulted star over the exposure, 1 = full
+    double lightFactor = 1;          // every star's light in this exposure relative to its steady light
     std::vector<StarPosition> stars; // at mid-exposure
 };
 
@@ -172,6 +178,7 @@ Status writeSimulatedRecording(const std::filesystem::path& path, const Recordin
 std::string cameraSettingsText(const RecordingPlan& plan);
 
 // The truth file: every parameter, the event instants, the dropped slots and each frame's truth.
+// The light fluctuation's settings and each frame's "lightFactor" appear only when it is on.
 std::string truthJson(const RecordingPlan& plan, const std::string& videoName);
 
 // Where the truth goes by default: the video's name with ".truth.json" for its extension.

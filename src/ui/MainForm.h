@@ -12,6 +12,7 @@
 #include "display/FrameDisplay.h"
 #include "display/LedGraph.h"
 #include "display/LightCurveGraph.h"
+#include "eventfit/ErrorSimulation.h"
 #include "eventfit/EventFit.h"
 #include "identify/ReportFields.h"
 #include "display/RecordingCanvas.h"
@@ -390,6 +391,17 @@ public:
     // Trials of the last automatic search: (setting, score), in the order run.
     const std::vector<std::pair<double, double>>& autoFitTrials() const { return fit_.trials; }
     bool defaultModelGeometryUsed() const { return fit_.defaultGeometry; }
+    // Error bars from draws of the fitted curve with the measured noise, and the chance that noise
+    // alone gave the dip; made after every fit. A miss keeps the smallest drop seen at 3 sigma.
+    RadioGroup RadioGroup6{"1 sigma error in the list", {"Rule", "Simulated"}, 0};
+    Panel Panel41{""}; // the warning when the dip may be noise
+    ErrorDrawSettings errorDraws;
+    void simulateErrorBars();
+    const SimulatedErrors& simulatedErrors() const { return fit_.simulated; }
+    const FalseAlarm& falseAlarm() const { return fit_.falseAlarm; }
+    double missDrop() const { return fit_.missDrop; }
+    // The results text's lines about the simulated errors, the false alarm and a miss.
+    std::vector<std::string> errorTextLines() const;
 
     // ---- Video (MainFormVideo.cpp) ----
     void SpeedButton5Click(); // "Video": choose and open
@@ -540,6 +552,9 @@ private:
         std::vector<std::pair<double, double>> trials;
         bool inProgress = false;
         bool defaultGeometry = false;
+        SimulatedErrors simulated;
+        FalseAlarm falseAlarm;
+        double missDrop = 0;
     } fit_;
 };
 

@@ -14,6 +14,8 @@
 #include "ui/kaisqr.h"
 #include "ui/MainForm.h"
 
+#include "base/Numeric.h"
+
 namespace orv::ui {
 
 namespace {
@@ -382,10 +384,56 @@ void TForm1::Button18Click() {
     }
     fit_.scores.current = 0;
     fitOnce();
+    simulateErrorBars();
     ProgressBar1.position = 100;
     drawGraph(true);
     drawFitOverlay();
     fit_.inProgress = false;
+}
+
+void TForm1::simulateErrorBars() {
+    fit_.simulated = SimulatedErrors{};
+    fit_.falseAlarm = FalseAlarm{};
+    Panel41.caption.clear();
+    if (!fit_.outcome.fitted) return;
+    ProgressBar1.position = 0;
+    port_.processEvents();
+    fit_.simulated = simulateFitErrors(state_.frames, state_.runRange.eventFrame, fit_.kind, fit_.ends, fit_.levels,
+                                       fit_.model, fitSettings(), fit_.outcome, errorDraws,
+                                       [this](std::int32_t done, std::int32_t total) {
+                                           ProgressBar1.position = 90 * done / std::max(total, 1);
+                                           port_.processEvents();
+                                       });
+    fit_.falseAlarm = falseAlarmProbability(state_.frames, state_.runRange.eventFrame, fit_.kind, fitRanges6(),
+                                            fit_.levels, state_.runRange.runStart, state_.runRange.runEnd,
+                                            errorDraws);
+    if (fit_.falseAlarm.done && fit_.falseAlarm.probability > 0.01) {
+        Panel41.caption = "Noise alone gives a dip this deep with a chance of " +
+                          fixed(100 * fit_.falseAlarm.probability, 1) + " %: this may not be an event.";
+        Panel41.colour = Colour{255, 96, 96};
+    }
+    // The results list carries the simulated error when asked to (a single star's event only).
+    if (RadioGroup6.itemIndex == 1 && fit_.simulated.done && fit_.outcome.components.size() == 1) {
+        FitOutcome shown = fit_.outcome;
+        shown.errorMs = fit_.simulated.intervals[0].halfWidthMs();
+        shown.components[0].errorMs = shown.errorMs;
+        StringGrid4.cells = gridOf(currentResultRows(shown, fit_.levels, Edit18.text));
+    }
+}
+
+std::vector<std::string> TForm1::errorTextLines() const {
+    std::vector<std::string> lines;
+    if (fit_.simulated.done) {
+        const SimulatedInterval& one = fit_.simulated.intervals[0];
+        const SimulatedInterval& two = fit_.simulated.intervals[1];
+        lines.push_back("Simulated 1\u03C3 +" + fixed(one.plusMs, 1) + "/-" + fixed(one.minusMs, 1) + " ms, 2\u03C3 +" +
+                        fixed(two.plusMs, 1) + "/-" + fixed(two.minusMs, 1) + " ms (" +
+                        std::to_string(fit_.simulated.draws) + " draws)");
+    }
+    if (fit_.falseAlarm.done)
+        lines.push_back("False alarm p=" + fixed(fit_.falseAlarm.probability, 4));
+    if (fit_.missDrop > 0) lines.push_back("Smallest drop seen at 3\u03C3: " + fixed(fit_.missDrop, 1));
+    return lines;
 }
 
 void TForm1::drawFitOverlay() {
@@ -422,6 +470,13 @@ void TForm1::Button21Click() {
     if (state_.frames.empty()) return;
     const FrameRecord& f = state_.frameRecord(std::clamp<int>(state_.runRange.eventFrame, 0, int(state_.frames.size()) - 1));
     StringGrid4.cells = gridOf(missRows(missTime(f), Edit47.text == "0"));
+    // How deep a drop would have had to be to be seen at 3 sigma, from the noise about this frame.
+    fit_.missDrop = 0;
+    recomputeRanges();
+    const FalseAlarm alarm = falseAlarmProbability(state_.frames, state_.runRange.eventFrame, fit_.kind, fitRanges6(),
+                                                   fit_.levels, state_.runRange.runStart, state_.runRange.runEnd,
+                                                   errorDraws);
+    if (alarm.done) fit_.missDrop = alarm.smallestDetectableDrop;
 }
 
 void TForm1::Button22Click() {
@@ -440,7 +495,8 @@ void TForm1::CheckBox8Click() {
     if (!CheckBox8.checked) return;
     const std::vector<EventResult> current = rowsOf(StringGrid4.cells, 0);
     const ModelInputs in = modelInputs();
-    const auto lines = resultsTextLines(current, in.distanceKm, in.shadowVelocity, Edit18.text, Edit46.text, Edit47.text);
+    auto lines = resultsTextLines(current, in.distanceKm, in.shadowVelocity, Edit18.text, Edit46.text, Edit47.text);
+    for (auto& line : errorTextLines()) lines.push_back(std::move(line));
     int eventLines = 0;
     for (const EventResult& r : current)
         if (!r[0].empty() && r[0][0] != 'M') ++eventLines;

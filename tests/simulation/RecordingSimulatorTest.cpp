@@ -348,6 +348,164 @@ TEST(RecordingSimulatorTest, BrightStarsSaturateAtTheTopOfTheSampleRange) {
     }
 }
 
+// FNV-1a, to pin files written before the light fluctuation existed.
+std::uint64_t fnv1a(const std::string& bytes) {
+    std::uint64_t h = 0xCBF29CE484222325ULL;
+    for (unsigned char c : bytes) h = (h ^ c) * 0x100000001B3ULL;
+    return h;
+}
+
+TEST(RecordingSimulatorTest, WithoutLightFluctuationTheFilesStayAsTheyWere) {
+    struct Case {
+        const char* what;
+        RecordingSpec spec;
+        std::uint64_t ser, settings; // as written before the fluctuation was added
+    };
+    std::vector<Case> cases;
+    {
+        RecordingSpec s = smallField();
+        s.frameCount = 12;
+        s.droppedSlots = {4};
+        cases.push_back({"8 bits with a drop", s, 0x6a6a1a6ffff79e27ULL, 0x5e54a49a33f3b5f1ULL});
+    }
+    {
+        RecordingSpec s = defaultRecordingSpec();
+        s.bitDepth = 16;
+        s.width = 37;
+        s.height = 23;
+        s.frameCount = 8;
+        s.stars = {{8.4, 15.3, 200, 1.8}};
+        s.seed = 7;
+        s.driftXPerSecond = 1.5;
+        s.driftYPerSecond = -1;
+        cases.push_back({"16 bits", s, 0xcd1e6ad7d740f5c2ULL, 0x3f6d6c4864eeeba0ULL});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        RecordingSpec correlatedOnly = c.spec;
+        correlatedOnly.fluxNoiseCorrelation = 0.9; // no effect without a sigma
+        for (const RecordingSpec& spec : {c.spec, correlatedOnly}) {
+            const Written w = writeWithTruth(dir, "a", spec);
+            EXPECT_EQ(fnv1a(test::readBytes(w.video)), c.ser);
+            EXPECT_EQ(fnv1a(test::readBytes(dir / "a.CameraSettings.txt")), c.settings);
+            EXPECT_EQ(w.truth["parameters"].members.count("fluxNoise"), 0u);
+            for (const Json& f : w.truth["frames"].items) EXPECT_EQ(f.members.count("lightFactor"), 0u);
+            fs::rename(dir / "a.truth.json",
+                       dir / (spec.fluxNoiseCorrelation == 0 ? "plain.json" : "rho.json"));
+        }
+        EXPECT_EQ(test::readBytes(dir / "plain.json"), test::readBytes(dir / "rho.json"));
+    }
+}
+
+TEST(RecordingSimulatorTest, TheLightFluctuationComesFromTheSeedAndDropsLeaveItAlone) {
+    TempDir dir;
+    RecordingSpec spec = smallField();
+    spec.frameCount = 40;
+    spec.fluxNoise = 0.1;
+    spec.fluxNoiseCorrelation = 0.7;
+    spec.droppedSlots = {10, 11};
+    const Written a = writeWithTruth(dir, "a", spec);
+    writeWithTruth(dir, "b", spec);
+    EXPECT_EQ(test::readBytes(dir / "a.ser"), test::readBytes(dir / "b.ser"));
+    std::string truthB = test::readBytes(dir / "b.truth.json");
+    truthB.replace(truthB.find("b.ser"), 5, "a.ser");
+    EXPECT_EQ(test::readBytes(dir / "a.truth.json"), truthB);
+
+    const Json& recorded = a.truth["parameters"]["fluxNoise"];
+    EXPECT_EQ(recorded["sigma"].number, 0.1);
+    EXPECT_EQ(recorded["correlation"].number, 0.7);
+    auto plan = planRecording(spec);
+    ASSERT_TRUE(plan);
+    ASSERT_EQ(a.truth["frames"].size(), plan->frames.size());
+    for (std::size_t i = 0; i < plan->frames.size(); ++i)
+        EXPECT_EQ(a.truth["frames"][i]["lightFactor"].number, plan->frames[i].lightFactor) << i;
+
+    // Without the drops every other exposure keeps its factor; another seed changes them all.
+    RecordingSpec undropped = spec;
+    undropped.droppedSlots.clear();
+    RecordingSpec reseeded = spec;
+    reseeded.seed = 2;
+    auto full = planRecording(undropped);
+    auto other = planRecording(reseeded);
+    ASSERT_TRUE(full && other);
+    int same = 0;
+    for (std::size_t i = 0; i < plan->frames.size(); ++i) {
+        const SimulatedFrame& f = plan->frames[i];
+        EXPECT_EQ(f.lightFactor, full->frames[std::size_t(f.slot)].lightFactor) << f.slot;
+        if (other->frames[i].lightFactor == f.lightFactor) ++same;
+    }
+    EXPECT_EQ(same, 0);
+}
+
+TEST(RecordingSimulatorTest, TheLightFluctuationHasTheGivenSpreadAndCorrelation) {
+    struct Case {
+        double sigma, rho;
+    };
+    for (const Case c : {Case{0.05, 0.0}, Case{0.1, 0.8}, Case{0.04, -0.5}}) {
+        SCOPED_TRACE(testing::Message() << "sigma " << c.sigma << ", rho " << c.rho);
+        RecordingSpec spec = defaultRecordingSpec();
+        spec.frameCount = 20000;
+        spec.event.enabled = false;
+        spec.fluxNoise = c.sigma;
+        spec.fluxNoiseCorrelation = c.rho;
+        auto plan = planRecording(spec);
+        ASSERT_TRUE(plan);
+        const auto& frames = plan->frames;
+        const double n = double(frames.size());
+        double sum = 0, squares = 0, lagged = 0;
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            const double d = frames[i].lightFactor - 1;
+            sum += d;
+            squares += d * d;
+            if (i > 0) lagged += d * (frames[i - 1].lightFactor - 1);
+        }
+        const double mean = sum / n;
+        const double variance = squares / n - mean * mean;
+        // The mean of a correlated series wanders by sigma * sqrt((1 + rho) / (1 - rho) / n).
+        EXPECT_NEAR(mean, 0, 4 * c.sigma * std::sqrt((1 + c.rho) / (1 - c.rho) / n));
+        EXPECT_NEAR(std::sqrt(variance), c.sigma, 0.04 * c.sigma);
+        EXPECT_NEAR((lagged / (n - 1) - mean * mean) / variance, c.rho, 0.025);
+    }
+}
+
+// Each star's light in a written frame is its steady light times the frame's factor, the occulted
+// star's also times its light curve.
+TEST(RecordingSimulatorTest, TheLightFluctuationScalesEveryStarInTheWrittenFrames) {
+    RecordingSpec spec = smallField();
+    // Broad stars on a dark sky: the light in a box is known to a few per cent, well inside the
+    // fluctuation, and the brightest exposures stay below the top of the sample range.
+    spec.stars = {{40.3, 45.6, 100, 3.5}, {85.7, 40.2, 80, 3.5}};
+    spec.sky = 5;
+    spec.readNoise = 1;
+    spec.led.enabled = false;
+    spec.fluxNoise = 0.2;
+    spec.fluxNoiseCorrelation = 0.5;
+    TempDir dir;
+    const Written w = writeWithTruth(dir, "sim", spec);
+    auto source = FrameSource::openSer(w.video);
+    ASSERT_TRUE(source) << source.message();
+    const double pixelVariance = spec.sky + spec.readNoise * spec.readNoise + 1.0 / 12;
+    int dimmed = 0;
+    for (int i = 0; i < source->frameCount; ++i) {
+        ASSERT_TRUE(source->loadFramePixels(i));
+        const Json& f = w.truth["frames"][std::size_t(i)];
+        const double factor = f["lightFactor"].number;
+        for (std::size_t k = 0; k < spec.stars.size(); ++k) {
+            const double curve = k == 0 ? f["targetLight"].number : 1.0;
+            const int x = int(std::round(f["stars"][k][0].number));
+            const int y = int(std::round(f["stars"][k][1].number));
+            const Box box{x - 8, y - 8, x + 8, y + 8};
+            const double light = boxSum(*source, box, 1) - spec.sky * boxPixels(*source, box);
+            const double expected = starFlux(spec.stars[k]) * curve * factor;
+            EXPECT_NEAR(light, expected, 5 * std::sqrt(boxPixels(*source, box) * pixelVariance + expected))
+                << "frame " << i << ", star " << k << ", factor " << factor;
+        }
+        if (f["targetLight"].number < 0.2) ++dimmed;
+    }
+    EXPECT_GT(dimmed, 20);
+}
+
 TEST(RecordingSimulatorTest, ImpossibleRecordingsAreRefusedAndNothingIsWritten) {
     const std::pair<const char*, void (*)(RecordingSpec&)> cases[] = {
         {"no frames", [](RecordingSpec& s) { s.frameCount = 0; }},
@@ -364,6 +522,14 @@ TEST(RecordingSimulatorTest, ImpossibleRecordingsAreRefusedAndNothingIsWritten) 
              s.event.reappearance = s.utcStart + 40'000'000;
          }},
         {"a zero shadow velocity", [](RecordingSpec& s) { s.event.velocityKmPerSecond = 0; }},
+        {"a negative light fluctuation", [](RecordingSpec& s) { s.fluxNoise = -0.1; }},
+        {"a light fluctuation that is not a number", [](RecordingSpec& s) { s.fluxNoise = std::nan(""); }},
+        {"a fluctuation correlated by 1",
+         [](RecordingSpec& s) {
+             s.fluxNoise = 0.1;
+             s.fluxNoiseCorrelation = 1;
+         }},
+        {"a fluctuation correlated by -1.2", [](RecordingSpec& s) { s.fluxNoiseCorrelation = -1.2; }},
         {"an LED on for longer than a second", [](RecordingSpec& s) { s.led.onSeconds = 1.5; }},
         {"a drop beyond the last exposure", [](RecordingSpec& s) { s.droppedSlots = {600}; }},
         {"every frame dropped",

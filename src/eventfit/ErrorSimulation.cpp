@@ -1,0 +1,299 @@
+#include "eventfit/ErrorSimulation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <random>
+
+#include "base/Numeric.h"
+
+namespace orv {
+
+namespace {
+
+// Standard normal deviates from a fixed generator and the Box-Muller form, so that the same seed
+// gives the same draws on every platform.
+class Normal {
+public:
+    explicit Normal(std::uint64_t seed) : engine_(seed) {}
+    double operator()() {
+        if (spare_) {
+            spare_ = false;
+            return kept_;
+        }
+        double u1 = 0;
+        while (u1 <= 0) u1 = uniform();
+        const double u2 = uniform();
+        const double r = std::sqrt(-2.0 * std::log(u1));
+        kept_ = r * std::sin(2 * std::numbers::pi * u2);
+        spare_ = true;
+        return r * std::cos(2 * std::numbers::pi * u2);
+    }
+
+private:
+    double uniform() { return double(engine_() >> 11) * (1.0 / 9007199254740992.0); }
+    std::mt19937_64 engine_;
+    bool spare_ = false;
+    double kept_ = 0;
+};
+
+// Correlated unit noise: u0 = n0, u(i) = rho u(i-1) + sqrt(1 - rho^2) n(i).
+void correlatedNoise(Normal& normal, double rho, std::vector<double>& out) {
+    const double keep = std::sqrt(std::max(0.0, 1 - rho * rho));
+    double previous = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double n = normal();
+        previous = i == 0 ? n : rho * previous + keep * n;
+        out[i] = previous;
+    }
+}
+
+// The q-quantile of sorted values, by linear interpolation between order statistics.
+double quantile(const std::vector<double>& sorted, double q) {
+    if (sorted.empty()) return 0;
+    const double at = q * double(sorted.size() - 1);
+    const auto below = static_cast<std::size_t>(std::floor(at));
+    const std::size_t above = std::min(below + 1, sorted.size() - 1);
+    return sorted[below] + (at - double(below)) * (sorted[above] - sorted[below]);
+}
+
+double meanOver(const std::vector<double>& values, std::size_t first, std::size_t last) {
+    double sum = 0;
+    for (std::size_t i = first; i <= last; ++i) sum += values[i];
+    return sum / double(last - first + 1);
+}
+
+} // namespace
+
+double SimulatedInterval::halfWidthMs() const {
+    return std::max({minusMs, plusMs, 0.0});
+}
+
+double lagOneCorrelation(const FrameArray& frames, std::int32_t first, std::int32_t last) {
+    if (first < 0 || last >= static_cast<std::int32_t>(frames.size()) || last - first < 2) return 0;
+    double mean = 0;
+    for (std::int32_t i = first; i <= last; ++i) mean += frames[std::size_t(i)].object(1).netSignal;
+    mean /= double(last - first + 1);
+    double lag = 0, var = 0;
+    for (std::int32_t i = first; i <= last; ++i) {
+        const double a = frames[std::size_t(i)].object(1).netSignal - mean;
+        var += a * a;
+        if (i < last) lag += a * (frames[std::size_t(i + 1)].object(1).netSignal - mean);
+    }
+    if (!(var > 0) || !std::isfinite(var)) return 0;
+    const double rho = lag / var;
+    return std::isfinite(rho) ? std::clamp(rho, -0.9, 0.9) : 0.0;
+}
+
+// Four shifts side by side: the table holds, per block of four shifts, each frame's four model
+// values next to each other, so one pass over the frames sums four shifts at once.
+typedef double Lanes __attribute__((vector_size(32)));
+constexpr std::size_t lanes = 4;
+constexpr std::size_t blocks = (shiftCount + lanes - 1) / lanes;
+
+DrawFitter::DrawFitter(const DiffractionModel& model, std::span<const double> offsets)
+    : points_(offsets.size()), table_(blocks * lanes * offsets.size(), 0.0),
+      squares_(blocks * lanes, std::numeric_limits<double>::infinity()) {
+    for (std::int32_t s = -maxShift; s <= maxShift; ++s) {
+        const std::size_t k = std::size_t(s + maxShift);
+        double* block = table_.data() + (k / lanes) * lanes * points_;
+        double sq = 0;
+        for (std::size_t p = 0; p < points_; ++p) {
+            const double m = model.modelAt(nearest(double(s) + offsets[p]));
+            block[p * lanes + k % lanes] = m;
+            sq += m * m;
+        }
+        squares_[k] = sq;
+    }
+}
+
+std::int32_t DrawFitter::bestShift(std::span<const double> z, double amplitude) const {
+    // sum (z - a m)^2 = sum z^2 - 2 a sum z m + a^2 sum m^2; the first term is the same at every
+    // shift. The padding after the last shift has an infinite square sum and never wins.
+    std::int32_t best = -maxShift;
+    double bestValue = std::numeric_limits<double>::infinity();
+    const double a2 = amplitude * amplitude;
+    for (std::size_t b = 0; b < blocks; ++b) {
+        const double* block = table_.data() + b * lanes * points_;
+        Lanes dot = {0, 0, 0, 0};
+        for (std::size_t p = 0; p < points_; ++p) {
+            Lanes m;
+            __builtin_memcpy(&m, block + p * lanes, sizeof m);
+            const double zp = z[p];
+            dot += m * Lanes{zp, zp, zp, zp};
+        }
+        for (std::size_t l = 0; l < lanes; ++l) {
+            const std::size_t k = b * lanes + l;
+            const double value = a2 * squares_[k] - 2 * amplitude * dot[l];
+            if (value < bestValue) {
+                bestValue = value;
+                best = static_cast<std::int32_t>(k) - maxShift;
+            }
+        }
+    }
+    return best;
+}
+
+SimulatedErrors simulateFitErrors(const FrameArray& frames, std::int32_t e, EventKind kind, const RangeEnds& ends,
+                                  const LevelStatistics& levels, const DiffractionModel& model,
+                                  const FitSettings& settings, const FitOutcome& outcome,
+                                  const ErrorDrawSettings& drawSettings, const DrawProgress& progress) {
+    SimulatedErrors out;
+    if (!outcome.fitted || ends.fitFirst < 0 || ends.preFirst < 0 || ends.postFirst < 0 || drawSettings.draws < 1)
+        return out;
+    const bool d = kind == EventKind::D;
+    const std::int32_t first = std::min({ends.fitFirst, ends.preFirst, ends.postFirst});
+    const std::int32_t last = std::max({ends.fitLast, ends.preLast, ends.postLast});
+    const std::size_t n = std::size_t(last - first + 1);
+    const double E = settings.frameIntervalMs;
+    const auto offsetOf = [&](std::int32_t i) { return d ? E * double(i - e) * 10.0 : -E * double(i - e) * 10.0; };
+
+    // The fitted curve on every frame and the noise of its level there.
+    const double hiSigma = d ? levels.preSigma : levels.postSigma;
+    const double loSigma = d ? levels.postSigma : levels.preSigma;
+    const double amplitude = outcome.hi - outcome.lo;
+    std::vector<double> truth(n), sigma(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const double m = model.modelAt(nearest(double(outcome.bestShift) + offsetOf(first + std::int32_t(k))));
+        truth[k] = outcome.lo + amplitude * m;
+        const double share = std::clamp(m, 0.0, 1.5);
+        sigma[k] = std::sqrt(std::max(0.0, loSigma * loSigma + (hiSigma * hiSigma - loSigma * loSigma) * share));
+    }
+    out.rho = d ? lagOneCorrelation(frames, ends.preFirst, ends.preLast)
+                : lagOneCorrelation(frames, ends.postFirst, ends.postLast);
+
+    std::vector<double> offsets;
+    for (std::int32_t i = ends.fitFirst; i <= ends.fitLast; ++i) offsets.push_back(offsetOf(i));
+    const DrawFitter fitter(model, offsets);
+    const double darkShare = levels.brightLevel != 0 ? levels.predictedDarkLevel / levels.brightLevel : 0;
+
+    Normal normal(drawSettings.seed);
+    std::vector<double> noise(n), curve(n), z(offsets.size());
+    out.errorsMs.reserve(std::size_t(drawSettings.draws));
+    for (std::int32_t draw = 0; draw < drawSettings.draws; ++draw) {
+        correlatedNoise(normal, out.rho, noise);
+        for (std::size_t k = 0; k < n; ++k) curve[k] = truth[k] + sigma[k] * noise[k];
+        // The draw's own levels from the same ranges, as the real fit took them.
+        const double preMean = meanOver(curve, std::size_t(ends.preFirst - first), std::size_t(ends.preLast - first));
+        const double postMean =
+            meanOver(curve, std::size_t(ends.postFirst - first), std::size_t(ends.postLast - first));
+        double hi = d ? preMean : postMean;
+        double lo = d ? postMean : preMean;
+        if (settings.usePredictedDrop) {
+            hi = std::max(preMean, postMean);
+            lo = darkShare * hi;
+        }
+        for (std::size_t p = 0; p < z.size(); ++p) z[p] = curve[std::size_t(ends.fitFirst - first) + p] - lo;
+        const std::int32_t shift = fitter.bestShift(z, hi - lo);
+        // D: the event time is the reference less the shift; R: plus the shift.
+        const double errorMs = double(shift - outcome.bestShift) * 0.1 * (d ? -1.0 : 1.0);
+        out.errorsMs.push_back(errorMs);
+        if (progress && (draw + 1) % 50 == 0) progress(draw + 1, drawSettings.draws);
+    }
+    std::vector<double> sorted = out.errorsMs;
+    std::sort(sorted.begin(), sorted.end());
+    for (std::size_t c = 0; c < confidenceLevels.size(); ++c) {
+        const double tail = (1 - confidenceLevels[c]) / 2;
+        // fitted - true lies in qLow .. qHigh, so true lies in fitted - qHigh .. fitted - qLow.
+        out.intervals[c].minusMs = quantile(sorted, 1 - tail);
+        out.intervals[c].plusMs = -quantile(sorted, tail);
+    }
+    out.draws = drawSettings.draws;
+    out.done = true;
+    return out;
+}
+
+FalseAlarm falseAlarmProbability(const FrameArray& frames, std::int32_t e, EventKind kind, const FitRanges6& r,
+                                 const LevelStatistics& levels, std::int32_t first, std::int32_t last,
+                                 const ErrorDrawSettings& drawSettings) {
+    (void)levels;
+    FalseAlarm out;
+    const std::int32_t count = static_cast<std::int32_t>(frames.size());
+    first = std::max(first, 0);
+    last = std::min(last, count - 1);
+    if (first > last || drawSettings.draws < 1 || r.preOuter > r.preInner || r.postInner > r.postOuter) return out;
+    const bool d = kind == EventKind::D;
+    // The event positions whose two ranges lie wholly inside first .. last; the event frame's own
+    // two ranges must, too: they give the noise's scale.
+    std::vector<std::int32_t> positions;
+    for (std::int32_t at = e + std::min(r.fitStart, r.fitEnd); at <= e + std::max(r.fitStart, r.fitEnd); ++at)
+        if (at + r.preOuter >= first && at + r.postOuter <= last) positions.push_back(at);
+    if (positions.empty() || e + r.preOuter < first || e + r.postOuter > last || r.preInner - r.preOuter < 1 ||
+        r.postOuter - r.postInner < 1)
+        return out;
+    const std::int32_t from = std::min(positions.front(), e) + r.preOuter;
+    const std::int32_t to = std::max(positions.back(), e) + r.postOuter;
+    const std::size_t n = std::size_t(to - from + 1);
+    const auto at = [from](std::int32_t frame) { return std::size_t(frame - from); };
+
+    // The largest drop between the two ranges over the positions, in units of the noise measured
+    // about each level in the event frame's two ranges: a statistic whose spread under noise alone
+    // does not depend on the noise's size, so a noise level that happens to be measured low or high
+    // does not make the chance wrong.
+    std::vector<double> prefix(n + 1);
+    const auto scaledDrop = [&](const std::vector<double>& values, double& scale) {
+        prefix[0] = 0;
+        for (std::size_t k = 0; k < n; ++k) prefix[k + 1] = prefix[k] + values[k];
+        const auto mean = [&](std::int32_t a, std::int32_t b) {
+            return (prefix[at(b) + 1] - prefix[at(a)]) / double(b - a + 1);
+        };
+        double sumSq = 0;
+        std::int32_t dof = 0;
+        for (auto [a, b] : {std::pair{e + r.preOuter, e + r.preInner}, std::pair{e + r.postInner, e + r.postOuter}}) {
+            const double m = mean(a, b);
+            for (std::int32_t i = a; i <= b; ++i) sumSq += (values[at(i)] - m) * (values[at(i)] - m);
+            dof += b - a;
+        }
+        scale = std::sqrt(sumSq / double(std::max(dof, 1)));
+        double best = -std::numeric_limits<double>::infinity();
+        for (std::int32_t p : positions) {
+            const double pre = mean(p + r.preOuter, p + r.preInner);
+            const double post = mean(p + r.postInner, p + r.postOuter);
+            best = std::max(best, d ? pre - post : post - pre);
+        }
+        return scale > 0 ? best / scale : (best > 0 ? std::numeric_limits<double>::infinity() : 0.0);
+    };
+    std::vector<double> measured(n);
+    for (std::size_t k = 0; k < n; ++k) measured[k] = frames[std::size_t(from) + k].object(1).netSignal;
+    double observedScale = 0;
+    const double observed = scaledDrop(measured, observedScale);
+    out.observedDrop = observed * observedScale;
+
+    // The correlation about each level, both ranges pooled, corrected for the low bias of a short
+    // series' estimate (about (1 + 4 rho) / n).
+    double lag = 0, var = 0;
+    std::int32_t used = 0;
+    for (auto [a, b] : {std::pair{e + r.preOuter, e + r.preInner}, std::pair{e + r.postInner, e + r.postOuter}}) {
+        double m = 0;
+        for (std::int32_t i = a; i <= b; ++i) m += measured[at(i)];
+        m /= double(b - a + 1);
+        for (std::int32_t i = a; i <= b; ++i) {
+            var += (measured[at(i)] - m) * (measured[at(i)] - m);
+            if (i < b) lag += (measured[at(i)] - m) * (measured[at(i + 1)] - m);
+        }
+        used += b - a + 1;
+    }
+    double rho = var > 0 && std::isfinite(lag / var) ? lag / var : 0.0;
+    rho = std::clamp(rho + (1 + 4 * rho) / double(std::max(used, 1)), -0.9, 0.9);
+
+    Normal normal(drawSettings.seed ^ 0x5bd1e995u);
+    std::vector<double> noise(n), nullDrops;
+    nullDrops.reserve(std::size_t(drawSettings.draws));
+    std::int32_t reached = 0;
+    for (std::int32_t draw = 0; draw < drawSettings.draws; ++draw) {
+        correlatedNoise(normal, rho, noise);
+        double scale = 0;
+        const double drop = scaledDrop(noise, scale);
+        nullDrops.push_back(drop);
+        if (drop >= observed) ++reached;
+    }
+    std::sort(nullDrops.begin(), nullDrops.end());
+    out.draws = drawSettings.draws;
+    out.probability = double(reached + 1) / double(drawSettings.draws + 1);
+    out.smallestDetectableDrop = quantile(nullDrops, 0.99865) * observedScale;
+    out.done = true;
+    return out;
+}
+
+} // namespace orv

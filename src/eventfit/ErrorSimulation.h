@@ -1,0 +1,93 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "eventfit/EventFit.h"
+
+namespace orv {
+
+// Error bars from the noise actually measured, and how likely noise alone is to give the dip.
+//
+// Simulated error bars: light curves are drawn from the fitted model (its levels, model, frame
+// times and ranges) with noise like the measured one — the two levels' sigmas and the lag-1
+// correlation of the unocculted light — and each is fitted as the real one was: its own two
+// levels from the same ranges, the same model slid over the same fit range. The spread of the
+// fitted times about the draws' true time gives the intervals.
+//
+// False alarm: event-free curves with the same noise; the statistic is the largest drop between
+// the two ranges (the drop a fit takes) as the event frame moves over the fit range. Its share of
+// draws at least as large as the measured one is the probability that noise alone gave the dip.
+
+struct ErrorDrawSettings {
+    std::int32_t draws = 1000;
+    std::uint64_t seed = 20261213; // the same curve gives the same bars
+};
+
+// Where the true time lies about the fitted one at one confidence: eventTime - minusMs ..
+// eventTime + plusMs (either side may be negative when the draws are biased).
+struct SimulatedInterval {
+    double minusMs = 0;
+    double plusMs = 0;
+    // The larger side, never negative: the error the results list carries when asked to.
+    double halfWidthMs() const;
+};
+
+inline constexpr std::array<double, 3> confidenceLevels = {0.6827, 0.9545, 0.9973};
+
+struct SimulatedErrors {
+    bool done = false;
+    std::int32_t draws = 0;
+    double rho = 0;                            // lag-1 correlation used
+    std::array<SimulatedInterval, 3> intervals; // 1, 2 and 3 sigma
+    std::vector<double> errorsMs;               // fitted minus true of every draw, in draw order
+};
+
+struct FalseAlarm {
+    bool done = false;
+    std::int32_t draws = 0;
+    double probability = 1;          // (draws reaching the measured drop + 1) / (draws + 1)
+    double observedDrop = 0;         // the largest measured drop over the event positions
+    double smallestDetectableDrop = 0; // the drop noise alone exceeds in 0.135 % of draws (3 sigma)
+};
+
+// Lag-1 autocorrelation of object 1's net signal over frames first .. last; 0 when fewer than
+// three frames or no spread. Kept within -0.9 .. 0.9.
+double lagOneCorrelation(const FrameArray& frames, std::int32_t first, std::int32_t last);
+
+// Fits many curves over the same frames and model quickly: the model's values at every shift and
+// frame are tabulated once, so each fit is one pass of sums.
+class DrawFitter {
+public:
+    // `offsets` are the fit range's frames as model steps from the event frame (as the fit takes them).
+    DrawFitter(const DiffractionModel& model, std::span<const double> offsets);
+    // The shift with the least squared misfit of lo + amplitude x model to lo + z (z = values - lo);
+    // the lower shift on a tie.
+    std::int32_t bestShift(std::span<const double> z, double amplitude) const;
+    std::size_t points() const { return points_; }
+
+private:
+    std::size_t points_ = 0;
+    std::vector<double> table_;   // shiftCount x points, the model at each shift and frame
+    std::vector<double> squares_; // per shift, the sum of squares of its row
+};
+
+using DrawProgress = std::function<void(std::int32_t done, std::int32_t total)>;
+
+// Simulated error bars of a fit made by fitEventTime with these inputs.
+SimulatedErrors simulateFitErrors(const FrameArray& frames, std::int32_t eventFrame, EventKind kind,
+                                  const RangeEnds& ends, const LevelStatistics& levels, const DiffractionModel& model,
+                                  const FitSettings& settings, const FitOutcome& outcome,
+                                  const ErrorDrawSettings& draws = {}, const DrawProgress& progress = {});
+
+// The chance that noise alone gives a drop at least as large as the measured one anywhere the event
+// frame could stand in the fit range. `ranges` are the page's ranges about the event frame;
+// frames outside first .. last (the measured run) take no part.
+FalseAlarm falseAlarmProbability(const FrameArray& frames, std::int32_t eventFrame, EventKind kind,
+                                 const FitRanges6& ranges, const LevelStatistics& levels, std::int32_t first,
+                                 std::int32_t last, const ErrorDrawSettings& draws = {});
+
+} // namespace orv

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "base/Numeric.h"
+#include "eventfit/ErrorSimulation.h"
+
+namespace orv {
+namespace {
+
+constexpr TickTime t0 = 638452388962500000;
+constexpr double interval = 40.0; // ms
+constexpr std::int32_t eventFrame = 60;
+
+const DiffractionModel& testModel() {
+    static const DiffractionModel model = [] {
+        ModelInputs in;
+        in.distanceKm = 1.5e8;
+        in.shadowVelocity = 8'000;
+        in.colourBV = 0.65;
+        in.frameIntervalMs = interval;
+        DiffractionModel m;
+        m.buildModel(in);
+        return m;
+    }();
+    return model;
+}
+
+FitRanges6 ranges() {
+    return FitRanges6{-30, -11, 11, 30, -20, 20, true};
+}
+
+// 121 frames: a disappearance `trueShift` steps after the event frame's reference (or no event),
+// with noise of `sigma` that is correlated frame to frame by `rho`.
+FrameArray curve(bool event, std::int32_t trueShift, double sigma, double rho, std::uint64_t seed) {
+    FrameArray frames(121);
+    std::mt19937_64 engine(seed);
+    std::normal_distribution<double> normal;
+    double u = 0;
+    for (int i = 0; i < 121; ++i) {
+        const double offset = interval * (i - eventFrame) * 10;
+        const double m = event ? testModel().modelAt(nearest(trueShift + offset)) : 1.0;
+        u = i == 0 ? normal(engine) : rho * u + std::sqrt(1 - rho * rho) * normal(engine);
+        frames[std::size_t(i)].object(1).netSignal = 200 + 800 * m + sigma * u;
+        frames[std::size_t(i)].exposureMidTime = t0 + i * 400'000;
+        frames[std::size_t(i)].exposureEndTime = t0 + i * 400'000 + 200'000;
+    }
+    return frames;
+}
+
+struct Fitted {
+    RangeEnds ends;
+    LevelStatistics levels;
+    FitOutcome outcome;
+    FitSettings settings;
+};
+
+Fitted fit(FrameArray& frames) {
+    Fitted f;
+    f.settings.frameIntervalMs = interval;
+    f.ends = computeRanges(frames, eventFrame, ranges());
+    f.levels = computeLevels(frames, f.ends, 1.0).value();
+    f.outcome = fitEventTime(frames, eventFrame, EventKind::D, f.ends, f.levels, testModel(), f.settings);
+    return f;
+}
+
+SimulatedErrors simulate(FrameArray& frames, const Fitted& f, ErrorDrawSettings draws = {}) {
+    return simulateFitErrors(frames, eventFrame, EventKind::D, f.ends, f.levels, testModel(), f.settings, f.outcome,
+                             draws);
+}
+
+// The quick fit of the draws finds the shift the real fit finds, on the same curve.
+TEST(ErrorSimulationTest, TheDrawFitterFindsTheShiftOfTheRealFit) {
+    for (std::uint64_t seed : {1u, 2u, 3u, 4u}) {
+        FrameArray frames = curve(true, 137, 40, 0, seed);
+        const Fitted f = fit(frames);
+        ASSERT_TRUE(f.outcome.fitted);
+        std::vector<double> offsets, z;
+        for (std::int32_t i = f.ends.fitFirst; i <= f.ends.fitLast; ++i) {
+            offsets.push_back(interval * (i - eventFrame) * 10);
+            z.push_back(frames[std::size_t(i)].object(1).netSignal - f.outcome.lo);
+        }
+        const DrawFitter fitter(testModel(), offsets);
+        EXPECT_EQ(fitter.bestShift(z, f.outcome.hi - f.outcome.lo), f.outcome.bestShift) << seed;
+    }
+}
+
+TEST(ErrorSimulationTest, TheSameCurveGivesTheSameBarsAndANoiseFreeCurveNone) {
+    FrameArray frames = curve(true, 137, 40, 0, 7);
+    const Fitted f = fit(frames);
+    const SimulatedErrors a = simulate(frames, f, {300, 11});
+    const SimulatedErrors b = simulate(frames, f, {300, 11});
+    const SimulatedErrors c = simulate(frames, f, {300, 12});
+    ASSERT_TRUE(a.done);
+    EXPECT_EQ(a.draws, 300);
+    EXPECT_EQ(a.errorsMs, b.errorsMs);
+    EXPECT_NE(a.errorsMs, c.errorsMs);
+    EXPECT_GT(a.intervals[0].minusMs + a.intervals[0].plusMs, 0);
+    // Wider at each confidence.
+    EXPECT_LE(a.intervals[0].halfWidthMs(), a.intervals[1].halfWidthMs());
+    EXPECT_LE(a.intervals[1].halfWidthMs(), a.intervals[2].halfWidthMs());
+
+    FrameArray clean = curve(true, 137, 0, 0, 7);
+    const Fitted g = fit(clean);
+    const SimulatedErrors none = simulate(clean, g, {200, 11});
+    ASSERT_TRUE(none.done);
+    for (const SimulatedInterval& i : none.intervals) {
+        EXPECT_EQ(i.minusMs, 0);
+        EXPECT_EQ(i.plusMs, 0);
+    }
+}
+
+// Noise correlated from frame to frame moves the levels and the edge together and widens the bars
+// over white noise of the same size.
+TEST(ErrorSimulationTest, CorrelatedNoiseGivesWiderBarsThanWhiteNoise) {
+    FrameArray white = curve(true, 137, 60, 0, 21);
+    FrameArray red = curve(true, 137, 60, 0.8, 21);
+    const Fitted fw = fit(white), fr = fit(red);
+    // The same sigma for both, so that only the correlation differs.
+    Fitted fr2 = fr;
+    fr2.levels.preSigma = fw.levels.preSigma;
+    fr2.levels.postSigma = fw.levels.postSigma;
+    fr2.outcome = fw.outcome;
+    const SimulatedErrors w = simulate(white, fw, {600, 5});
+    const SimulatedErrors r = simulate(red, fr2, {600, 5});
+    EXPECT_LT(std::fabs(w.rho), 0.4);
+    EXPECT_GT(r.rho, 0.5);
+    EXPECT_GT(r.intervals[0].halfWidthMs(), 1.3 * w.intervals[0].halfWidthMs());
+}
+
+TEST(ErrorSimulationTest, TheFalseAlarmChanceIsTinyForAnEventAndEvenWithoutOne) {
+    FrameArray frames = curve(true, 137, 60, 0, 3);
+    const Fitted f = fit(frames);
+    const FalseAlarm event = falseAlarmProbability(frames, eventFrame, EventKind::D, ranges(), f.levels, 0, 120);
+    ASSERT_TRUE(event.done);
+    EXPECT_EQ(event.draws, 1000);
+    EXPECT_DOUBLE_EQ(event.probability, 1.0 / 1001);
+    EXPECT_GT(event.observedDrop, 700);
+    EXPECT_GT(event.smallestDetectableDrop, 0);
+    EXPECT_LT(event.smallestDetectableDrop, event.observedDrop);
+
+    // On event-free curves the chance is spread evenly: about 5 % of them fall below 5 %.
+    int below5 = 0, below1 = 0;
+    const int curves = 200;
+    for (int k = 0; k < curves; ++k) {
+        FrameArray flat = curve(false, 0, 60, 0.3, 100 + std::uint64_t(k));
+        const Fitted g = fit(flat);
+        const FalseAlarm none =
+            falseAlarmProbability(flat, eventFrame, EventKind::D, ranges(), g.levels, 0, 120, {400, 9});
+        ASSERT_TRUE(none.done);
+        below5 += none.probability < 0.05;
+        below1 += none.probability < 0.01;
+    }
+    EXPECT_GE(below5, 2);
+    EXPECT_LE(below5, 25);
+    EXPECT_LE(below1, 8);
+}
+
+} // namespace
+} // namespace orv
