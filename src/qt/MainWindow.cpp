@@ -669,6 +669,23 @@ QWidget* MainWindow::buildTabs() {
         }
         binder_.radio(autoGroup, form_.RadioGroup4);
         model->addRow(autoBox);
+        // Which error the results list carries: the rule's or the one simulated from the noise.
+        auto* errorBox = new QGroupBox(toQt(form_.RadioGroup6.caption));
+        errorBox->setObjectName("RadioGroup6");
+        auto* errorRow = new QHBoxLayout(errorBox);
+        auto* errorGroup = new QButtonGroup(errorBox);
+        for (std::size_t i = 0; i < form_.RadioGroup6.items.size(); ++i) {
+            auto* b = new QRadioButton(toQt(form_.RadioGroup6.items[i]));
+            errorGroup->addButton(b, int(i));
+            errorRow->addWidget(b);
+        }
+        binder_.radio(errorGroup, form_.RadioGroup6);
+        model->addRow(errorBox);
+        auto* warning = new QLabel;
+        warning->setObjectName("Panel41");
+        warning->setWordWrap(true);
+        binder_.panel(warning, form_.Panel41);
+        model->addRow(warning);
         top->addLayout(model, 1);
         page->addLayout(top);
 

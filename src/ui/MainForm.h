@@ -394,7 +394,7 @@ public:
     // Error bars from draws of the fitted curve with the measured noise, and the chance that noise
     // alone gave the dip; made after every fit. A miss keeps the smallest drop seen at 3 sigma.
     RadioGroup RadioGroup6{"1 sigma error in the list", {"Rule", "Simulated"}, 0};
-    Panel Panel41{""}; // the warning when the dip may be noise
+    Panel Panel41{"", defaultPanelColour, true, false}; // the warning when the dip may be noise
     ErrorDrawSettings errorDraws;
     void simulateErrorBars();
     const SimulatedErrors& simulatedErrors() const { return fit_.simulated; }

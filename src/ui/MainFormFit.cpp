@@ -395,6 +395,7 @@ void TForm1::simulateErrorBars() {
     fit_.simulated = SimulatedErrors{};
     fit_.falseAlarm = FalseAlarm{};
     Panel41.caption.clear();
+    Panel41.visible = false;
     if (!fit_.outcome.fitted) return;
     ProgressBar1.position = 0;
     port_.processEvents();
@@ -411,6 +412,7 @@ void TForm1::simulateErrorBars() {
         Panel41.caption = "Noise alone gives a dip this deep with a chance of " +
                           fixed(100 * fit_.falseAlarm.probability, 1) + " %: this may not be an event.";
         Panel41.colour = Colour{255, 96, 96};
+        Panel41.visible = true;
     }
     // The results list carries the simulated error when asked to (a single star's event only).
     if (RadioGroup6.itemIndex == 1 && fit_.simulated.done && fit_.outcome.components.size() == 1) {
