@@ -37,84 +37,69 @@ FrameArray benchFrames(const DiffractionModel& model) {
     return frames;
 }
 
+// The event every benchmark fits: the model, the frames, their ranges and levels, the settings.
+struct BenchEvent {
+    DiffractionModel model;
+    FrameArray frames;
+    FitRanges6 ranges;
+    RangeEnds ends;
+    LevelStatistics levels;
+    FitSettings settings;
+    BenchEvent() {
+        model.buildModel(benchInputs());
+        frames = benchFrames(model);
+        ends = computeRanges(frames, 100, ranges);
+        levels = computeLevels(frames, ends, 1.0).value();
+        settings.frameIntervalMs = intervalMs;
+    }
+    FitOutcome fit(AutoFitScores* scores = nullptr) const {
+        return fitEventTime(frames, 100, EventKind::D, ends, levels, model, settings, scores);
+    }
+};
+
 // One fit as the fit button makes it: the model built, then 20,001 shifts over the fit range.
 void BM_FitWithModelBuild(benchmark::State& state) {
-    DiffractionModel model;
-    model.buildModel(benchInputs());
-    FrameArray frames = benchFrames(model);
-    const FitRanges6 ranges;
-    const RangeEnds ends = computeRanges(frames, 100, ranges);
-    const LevelStatistics levels = computeLevels(frames, ends, 1.0).value();
-    FitSettings settings;
-    settings.frameIntervalMs = intervalMs;
+    BenchEvent event;
     for (auto _ : state) {
-        model.buildModel(benchInputs());
-        FitOutcome outcome = fitEventTime(frames, 100, EventKind::D, ends, levels, model, settings);
-        benchmark::DoNotOptimize(outcome.bestShift);
+        event.model.buildModel(benchInputs());
+        benchmark::DoNotOptimize(event.fit().bestShift);
     }
 }
 BENCHMARK(BM_FitWithModelBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The slide alone.
 void BM_FitOnly(benchmark::State& state) {
-    DiffractionModel model;
-    model.buildModel(benchInputs());
-    FrameArray frames = benchFrames(model);
-    const RangeEnds ends = computeRanges(frames, 100, FitRanges6{});
-    const LevelStatistics levels = computeLevels(frames, ends, 1.0).value();
-    FitSettings settings;
-    settings.frameIntervalMs = intervalMs;
-    for (auto _ : state) {
-        FitOutcome outcome = fitEventTime(frames, 100, EventKind::D, ends, levels, model, settings);
-        benchmark::DoNotOptimize(outcome.bestShift);
-    }
+    const BenchEvent event;
+    for (auto _ : state) benchmark::DoNotOptimize(event.fit().bestShift);
 }
 BENCHMARK(BM_FitOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The contact-angle search: 18 coarse and up to 11 fine trials, each a model build and a fit.
 void BM_ContactAngleSearch(benchmark::State& state) {
-    DiffractionModel model;
-    model.buildModel(benchInputs());
-    FrameArray frames = benchFrames(model);
-    const RangeEnds ends = computeRanges(frames, 100, FitRanges6{});
-    const LevelStatistics levels = computeLevels(frames, ends, 1.0).value();
-    FitSettings settings;
-    settings.frameIntervalMs = intervalMs;
+    BenchEvent event;
     for (auto _ : state) {
         AutoFitScores scores;
         for (int d = 0; d <= 17; ++d) {
             scores.current = d;
-            model.buildModel(benchInputs(5.0 * d));
-            benchmark::DoNotOptimize(fitEventTime(frames, 100, EventKind::D, ends, levels, model, settings, &scores));
+            event.model.buildModel(benchInputs(5.0 * d));
+            benchmark::DoNotOptimize(event.fit(&scores));
         }
         for (int d = -5; d <= 5; ++d) {
             scores.current = d;
-            model.buildModel(benchInputs(std::max(0, 5 * 3 + d)));
-            benchmark::DoNotOptimize(fitEventTime(frames, 100, EventKind::D, ends, levels, model, settings, &scores));
+            event.model.buildModel(benchInputs(std::max(0, 5 * 3 + d)));
+            benchmark::DoNotOptimize(event.fit(&scores));
         }
     }
 }
 BENCHMARK(BM_ContactAngleSearch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-} // namespace
-
-namespace {
-
-using namespace orv;
-
 // Simulated error bars of one event: 1,000 noisy curves drawn from the fit, each fitted again.
 void BM_SimulatedErrorBars1000Draws(benchmark::State& state) {
-    DiffractionModel model;
-    model.buildModel(benchInputs());
-    FrameArray frames = benchFrames(model);
-    const FitRanges6 ranges;
-    const RangeEnds ends = computeRanges(frames, 100, ranges);
-    const LevelStatistics levels = computeLevels(frames, ends, 1.0).value();
-    FitSettings settings;
-    settings.frameIntervalMs = intervalMs;
-    const FitOutcome outcome = fitEventTime(frames, 100, EventKind::D, ends, levels, model, settings);
+    const BenchEvent event;
+    const FitOutcome outcome = event.fit();
     for (auto _ : state) {
-        SimulatedErrors bars = simulateFitErrors(frames, 100, EventKind::D, ends, levels, model, settings, outcome);
+        SimulatedErrors bars = simulateFitErrors(event.frames, 100, EventKind::D, event.ends, event.levels,
+                                                 event.model, event.settings, outcome);
         benchmark::DoNotOptimize(bars.intervals[0].minusMs);
     }
 }
@@ -122,14 +107,9 @@ BENCHMARK(BM_SimulatedErrorBars1000Draws)->Unit(benchmark::kMillisecond)->UseRea
 
 // The chance that noise alone gives the dip: 1,000 event-free curves.
 void BM_FalseAlarm1000Draws(benchmark::State& state) {
-    DiffractionModel model;
-    model.buildModel(benchInputs());
-    FrameArray frames = benchFrames(model);
-    const FitRanges6 ranges;
-    const RangeEnds ends = computeRanges(frames, 100, ranges);
-    const LevelStatistics levels = computeLevels(frames, ends, 1.0).value();
+    const BenchEvent event;
     for (auto _ : state) {
-        FalseAlarm alarm = falseAlarmProbability(frames, 100, EventKind::D, ranges, levels, 0, 200);
+        FalseAlarm alarm = falseAlarmProbability(event.frames, 100, EventKind::D, event.ranges, 0, 200);
         benchmark::DoNotOptimize(alarm.probability);
     }
 }

@@ -205,9 +205,7 @@ SimulatedErrors simulateFitErrors(const FrameArray& frames, std::int32_t e, Even
 }
 
 FalseAlarm falseAlarmProbability(const FrameArray& frames, std::int32_t e, EventKind kind, const FitRanges6& r,
-                                 const LevelStatistics& levels, std::int32_t first, std::int32_t last,
-                                 const ErrorDrawSettings& drawSettings) {
-    (void)levels;
+                                 std::int32_t first, std::int32_t last, const ErrorDrawSettings& drawSettings) {
     FalseAlarm out;
     const std::int32_t count = static_cast<std::int32_t>(frames.size());
     first = std::max(first, 0);

@@ -87,7 +87,7 @@ SimulatedErrors simulateFitErrors(const FrameArray& frames, std::int32_t eventFr
 // frame could stand in the fit range. `ranges` are the page's ranges about the event frame;
 // frames outside first .. last (the measured run) take no part.
 FalseAlarm falseAlarmProbability(const FrameArray& frames, std::int32_t eventFrame, EventKind kind,
-                                 const FitRanges6& ranges, const LevelStatistics& levels, std::int32_t first,
-                                 std::int32_t last, const ErrorDrawSettings& draws = {});
+                                 const FitRanges6& ranges, std::int32_t first, std::int32_t last,
+                                 const ErrorDrawSettings& draws = {});
 
 } // namespace orv

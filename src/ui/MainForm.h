@@ -522,6 +522,7 @@ private:
     bool cameraSettingsRead_ = false; // the opened video's capture settings file was read
     ReportFields* reportFields();
     void readReportLists();
+    void prepareReport(); // marks the report made, empties the current result and fills the tab
     // Fields of the result file without a meaning, carried from a loaded file to the next save.
     std::int32_t resultReservedWord_ = 0;
     std::uint8_t resultReservedByte_ = 0;

@@ -406,7 +406,7 @@ void TForm1::simulateErrorBars() {
                                            port_.processEvents();
                                        });
     fit_.falseAlarm = falseAlarmProbability(state_.frames, state_.runRange.eventFrame, fit_.kind, fitRanges6(),
-                                            fit_.levels, state_.runRange.runStart, state_.runRange.runEnd,
+                                            state_.runRange.runStart, state_.runRange.runEnd,
                                             errorDraws);
     if (fit_.falseAlarm.done && fit_.falseAlarm.probability > 0.01) {
         Panel41.caption = "Noise alone gives a dip this deep with a chance of " +
@@ -476,7 +476,7 @@ void TForm1::Button21Click() {
     fit_.missDrop = 0;
     recomputeRanges();
     const FalseAlarm alarm = falseAlarmProbability(state_.frames, state_.runRange.eventFrame, fit_.kind, fitRanges6(),
-                                                   fit_.levels, state_.runRange.runStart, state_.runRange.runEnd,
+                                                   state_.runRange.runStart, state_.runRange.runEnd,
                                                    errorDraws);
     if (alarm.done) fit_.missDrop = alarm.smallestDetectableDrop;
 }

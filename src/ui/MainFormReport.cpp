@@ -53,15 +53,16 @@ bool TForm1::checkResults() {
 
 void TForm1::SpeedButton16Click() {
     if (!checkResults()) return;
-    reportPrepared_ = true;
-    for (auto& row : StringGrid4.cells) std::fill(row.begin(), row.end(), std::string());
     PageControl1.activePageIndex = ReportTab;
-    fillReportTab();
+    prepareReport();
 }
 
 void TForm1::onReportTabShown() {
-    if (!state_.stepFlags.fitDone) return;
-    if (!checkResults()) return;
+    if (!state_.stepFlags.fitDone || !checkResults()) return;
+    prepareReport();
+}
+
+void TForm1::prepareReport() {
     reportPrepared_ = true;
     for (auto& row : StringGrid4.cells) std::fill(row.begin(), row.end(), std::string());
     fillReportTab();

@@ -132,7 +132,7 @@ TEST(ErrorSimulationTest, CorrelatedNoiseGivesWiderBarsThanWhiteNoise) {
 TEST(ErrorSimulationTest, TheFalseAlarmChanceIsTinyForAnEventAndEvenWithoutOne) {
     FrameArray frames = curve(true, 137, 60, 0, 3);
     const Fitted f = fit(frames);
-    const FalseAlarm event = falseAlarmProbability(frames, eventFrame, EventKind::D, ranges(), f.levels, 0, 120);
+    const FalseAlarm event = falseAlarmProbability(frames, eventFrame, EventKind::D, ranges(), 0, 120);
     ASSERT_TRUE(event.done);
     EXPECT_EQ(event.draws, 1000);
     EXPECT_DOUBLE_EQ(event.probability, 1.0 / 1001);
@@ -147,7 +147,7 @@ TEST(ErrorSimulationTest, TheFalseAlarmChanceIsTinyForAnEventAndEvenWithoutOne) 
         FrameArray flat = curve(false, 0, 60, 0.3, 100 + std::uint64_t(k));
         const Fitted g = fit(flat);
         const FalseAlarm none =
-            falseAlarmProbability(flat, eventFrame, EventKind::D, ranges(), g.levels, 0, 120, {400, 9});
+            falseAlarmProbability(flat, eventFrame, EventKind::D, ranges(), 0, 120, {400, 9});
         ASSERT_TRUE(none.done);
         below5 += none.probability < 0.05;
         below1 += none.probability < 0.01;
