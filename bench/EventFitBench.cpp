@@ -98,8 +98,9 @@ void BM_SimulatedErrorBars1000Draws(benchmark::State& state) {
     const BenchEvent event;
     const FitOutcome outcome = event.fit();
     for (auto _ : state) {
-        SimulatedErrors bars = simulateFitErrors(event.frames, 100, EventKind::D, event.ends, event.levels,
-                                                 event.model, event.settings, outcome);
+        const MeasuredNoise noise = measureNoise(event.frames, 100, EventKind::D, event.ranges, 0, 200);
+        SimulatedErrors bars = simulateFitErrors(100, EventKind::D, event.ends, event.levels, event.model,
+                                                 event.settings, outcome, noise);
         benchmark::DoNotOptimize(bars.intervals[0].minusMs);
     }
 }
@@ -109,7 +110,8 @@ BENCHMARK(BM_SimulatedErrorBars1000Draws)->Unit(benchmark::kMillisecond)->UseRea
 void BM_FalseAlarm1000Draws(benchmark::State& state) {
     const BenchEvent event;
     for (auto _ : state) {
-        FalseAlarm alarm = falseAlarmProbability(event.frames, 100, EventKind::D, event.ranges, 0, 200);
+        const MeasuredNoise noise = measureNoise(event.frames, 100, EventKind::D, event.ranges, 0, 200);
+        FalseAlarm alarm = falseAlarmProbability(event.frames, 100, EventKind::D, event.ranges, 0, 200, noise);
         benchmark::DoNotOptimize(alarm.probability);
     }
 }

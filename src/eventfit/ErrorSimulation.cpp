@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <random>
 
 #include "base/Numeric.h"
@@ -49,6 +50,32 @@ void correlatedNoise(Normal& normal, double rho, std::vector<double>& out) {
     }
 }
 
+// A lag-1 correlation the measured one could have come from: the estimate's own scatter, about
+// sqrt((1 - rho^2) / n), drawn about it. Drawing the noise with it, rather than with the estimate
+// alone, keeps a correlation measured low by chance from making the noise look too quiet.
+double plausibleRho(Normal& normal, const MeasuredNoise& noise) {
+    if (noise.frames < 3) return noise.rho;
+    const double spread = std::sqrt(std::max(0.0, 1 - noise.rho * noise.rho) / double(noise.frames));
+    return std::clamp(noise.rho + spread * normal(), -0.9, 0.9);
+}
+
+// A factor for a sigma measured on `count` frames: the true sigma over the measured one as the
+// measurement allows it (s^2 (n - 1) / sigma^2 follows chi-square with n - 1 degrees of freedom).
+double plausibleSigmaFactor(Normal& normal, std::int32_t count) {
+    const std::int32_t dof = count - 1;
+    if (dof < 2) return 1;
+    double chi2 = 0;
+    if (dof > 200) {
+        chi2 = double(dof) + std::sqrt(2.0 * double(dof)) * normal();
+    } else {
+        for (std::int32_t k = 0; k < dof; ++k) {
+            const double x = normal();
+            chi2 += x * x;
+        }
+    }
+    return chi2 > 0 ? std::sqrt(double(dof) / chi2) : 1.0;
+}
+
 // The q-quantile of sorted values, by linear interpolation between order statistics.
 double quantile(const std::vector<double>& sorted, double q) {
     if (sorted.empty()) return 0;
@@ -70,20 +97,62 @@ double SimulatedInterval::halfWidthMs() const {
     return std::max({minusMs, plusMs, 0.0});
 }
 
-double lagOneCorrelation(const FrameArray& frames, std::int32_t first, std::int32_t last) {
-    if (first < 0 || last >= static_cast<std::int32_t>(frames.size()) || last - first < 2) return 0;
-    double mean = 0;
-    for (std::int32_t i = first; i <= last; ++i) mean += frames[std::size_t(i)].object(1).netSignal;
-    mean /= double(last - first + 1);
-    double lag = 0, var = 0;
-    for (std::int32_t i = first; i <= last; ++i) {
-        const double a = frames[std::size_t(i)].object(1).netSignal - mean;
-        var += a * a;
-        if (i < last) lag += a * (frames[std::size_t(i + 1)].object(1).netSignal - mean);
+MeasuredNoise measureNoise(const FrameArray& frames, std::int32_t e, EventKind kind, const FitRanges6& r,
+                           std::int32_t first, std::int32_t last) {
+    MeasuredNoise out;
+    const std::int32_t count = static_cast<std::int32_t>(frames.size());
+    first = std::max(first, 0);
+    last = std::min(last, count - 1);
+    if (first > last) return out;
+    const auto value = [&](std::int64_t i) { return frames[std::size_t(i)].object(1).netSignal; };
+
+    // Lag-1 correlation about each stretch's mean, corrected for the low bias of a short series'
+    // estimate (about (1 + 4 rho) / n).
+    const auto correlation = [&](std::initializer_list<std::pair<std::int64_t, std::int64_t>> stretches) {
+        double lag = 0, var = 0;
+        std::int64_t used = 0;
+        for (auto [a, b] : stretches) {
+            a = std::max<std::int64_t>(a, first);
+            b = std::min<std::int64_t>(b, last);
+            if (b - a < 2) continue;
+            double mean = 0;
+            for (std::int64_t i = a; i <= b; ++i) mean += value(i);
+            mean /= double(b - a + 1);
+            for (std::int64_t i = a; i <= b; ++i) {
+                var += (value(i) - mean) * (value(i) - mean);
+                if (i < b) lag += (value(i) - mean) * (value(i + 1) - mean);
+            }
+            used += b - a + 1;
+        }
+        out.frames = static_cast<std::int32_t>(used);
+        if (!(var > 0) || !std::isfinite(lag / var) || used == 0) return 0.0;
+        const double rho = lag / var;
+        return std::clamp(rho + (1 + 4 * rho) / double(used), -0.9, 0.9);
+    };
+
+    // The bright side: up to the pre range's inner end for a disappearance, from the post range's
+    // inner end for a reappearance.
+    const bool d = kind == EventKind::D;
+    const std::int32_t window = d ? r.preInner - r.preOuter + 1 : r.postOuter - r.postInner + 1;
+    std::int64_t a = 0, b = -1;
+    if (d) {
+        b = std::min<std::int64_t>(last, std::int64_t(e) + r.preInner);
+        a = std::max<std::int64_t>(first, b - noiseStretchFrames + 1);
+    } else {
+        a = std::max<std::int64_t>(first, std::int64_t(e) + r.postInner);
+        b = std::min<std::int64_t>(last, a + noiseStretchFrames - 1);
     }
-    if (!(var > 0) || !std::isfinite(var)) return 0;
-    const double rho = lag / var;
-    return std::isfinite(rho) ? std::clamp(rho, -0.9, 0.9) : 0.0;
+    if (window >= 2 && b - a + 1 >= 2 * std::int64_t(window)) {
+        out.rho = correlation({{a, b}});
+        out.first = std::int32_t(a);
+        out.last = std::int32_t(b);
+    } else {
+        // Too short: both ranges about their own levels.
+        out.rho = correlation({{std::int64_t(e) + r.preOuter, std::int64_t(e) + r.preInner},
+                               {std::int64_t(e) + r.postInner, std::int64_t(e) + r.postOuter}});
+    }
+    if (!std::isfinite(out.rho)) out.rho = 0;
+    return out;
 }
 
 // Four shifts side by side: the table holds, per block of four shifts, each frame's four model
@@ -135,10 +204,11 @@ std::int32_t DrawFitter::bestShift(std::span<const double> z, double amplitude) 
     return best;
 }
 
-SimulatedErrors simulateFitErrors(const FrameArray& frames, std::int32_t e, EventKind kind, const RangeEnds& ends,
+SimulatedErrors simulateFitErrors(std::int32_t e, EventKind kind, const RangeEnds& ends,
                                   const LevelStatistics& levels, const DiffractionModel& model,
                                   const FitSettings& settings, const FitOutcome& outcome,
-                                  const ErrorDrawSettings& drawSettings, const DrawProgress& progress) {
+                                  const MeasuredNoise& measured, const ErrorDrawSettings& drawSettings,
+                                  const DrawProgress& progress) {
     SimulatedErrors out;
     if (!outcome.fitted || ends.fitFirst < 0 || ends.preFirst < 0 || ends.postFirst < 0 || drawSettings.draws < 1)
         return out;
@@ -149,19 +219,21 @@ SimulatedErrors simulateFitErrors(const FrameArray& frames, std::int32_t e, Even
     const double E = settings.frameIntervalMs;
     const auto offsetOf = [&](std::int32_t i) { return d ? E * double(i - e) * 10.0 : -E * double(i - e) * 10.0; };
 
-    // The fitted curve on every frame and the noise of its level there.
+    // The fitted curve on every frame and how far its noise is from the low level's to the high one's.
     const double hiSigma = d ? levels.preSigma : levels.postSigma;
     const double loSigma = d ? levels.postSigma : levels.preSigma;
+    const std::int32_t hiCount = d ? levels.preCount : levels.postCount;
+    const std::int32_t loCount = d ? levels.postCount : levels.preCount;
     const double amplitude = outcome.hi - outcome.lo;
-    std::vector<double> truth(n), sigma(n);
+    std::vector<double> truth(n), share(n), sigma(n);
     for (std::size_t k = 0; k < n; ++k) {
         const double m = model.modelAt(nearest(double(outcome.bestShift) + offsetOf(first + std::int32_t(k))));
         truth[k] = outcome.lo + amplitude * m;
-        const double share = std::clamp(m, 0.0, 1.5);
-        sigma[k] = std::sqrt(std::max(0.0, loSigma * loSigma + (hiSigma * hiSigma - loSigma * loSigma) * share));
+        share[k] = std::clamp(m, 0.0, 1.5);
     }
-    out.rho = d ? lagOneCorrelation(frames, ends.preFirst, ends.preLast)
-                : lagOneCorrelation(frames, ends.postFirst, ends.postLast);
+    out.rho = measured.rho;
+    const double timeBase = std::isfinite(measured.timeBaseMs) ? std::max(measured.timeBaseMs, 0.0) : 0.0;
+    out.timeBaseMs = timeBase;
 
     std::vector<double> offsets;
     for (std::int32_t i = ends.fitFirst; i <= ends.fitLast; ++i) offsets.push_back(offsetOf(i));
@@ -172,7 +244,13 @@ SimulatedErrors simulateFitErrors(const FrameArray& frames, std::int32_t e, Even
     std::vector<double> noise(n), curve(n), z(offsets.size());
     out.errorsMs.reserve(std::size_t(drawSettings.draws));
     for (std::int32_t draw = 0; draw < drawSettings.draws; ++draw) {
-        correlatedNoise(normal, out.rho, noise);
+        // Each draw's noise is one the measurement could have come from: its two sigmas and its
+        // correlation drawn about the measured ones by how well the ranges fix them.
+        const double hiNoise = hiSigma * plausibleSigmaFactor(normal, hiCount);
+        const double loNoise = loSigma * plausibleSigmaFactor(normal, loCount);
+        for (std::size_t k = 0; k < n; ++k)
+            sigma[k] = std::sqrt(std::max(0.0, loNoise * loNoise + (hiNoise * hiNoise - loNoise * loNoise) * share[k]));
+        correlatedNoise(normal, plausibleRho(normal, measured), noise);
         for (std::size_t k = 0; k < n; ++k) curve[k] = truth[k] + sigma[k] * noise[k];
         // The draw's own levels from the same ranges, as the real fit took them.
         const double preMean = meanOver(curve, std::size_t(ends.preFirst - first), std::size_t(ends.preLast - first));
@@ -187,7 +265,9 @@ SimulatedErrors simulateFitErrors(const FrameArray& frames, std::int32_t e, Even
         for (std::size_t p = 0; p < z.size(); ++p) z[p] = curve[std::size_t(ends.fitFirst - first) + p] - lo;
         const std::int32_t shift = fitter.bestShift(z, hi - lo);
         // D: the event time is the reference less the shift; R: plus the shift.
-        const double errorMs = double(shift - outcome.bestShift) * 0.1 * (d ? -1.0 : 1.0);
+        double errorMs = double(shift - outcome.bestShift) * 0.1 * (d ? -1.0 : 1.0);
+        // The frame times' own error moves the event's UTC time with it.
+        if (timeBase > 0) errorMs += timeBase * normal();
         out.errorsMs.push_back(errorMs);
         if (progress && (draw + 1) % 50 == 0) progress(draw + 1, drawSettings.draws);
     }
@@ -205,13 +285,13 @@ SimulatedErrors simulateFitErrors(const FrameArray& frames, std::int32_t e, Even
 }
 
 FalseAlarm falseAlarmProbability(const FrameArray& frames, std::int32_t e, EventKind kind, const FitRanges6& r,
-                                 std::int32_t first, std::int32_t last, const ErrorDrawSettings& drawSettings) {
+                                 std::int32_t first, std::int32_t last, const MeasuredNoise& noise,
+                                 const ErrorDrawSettings& drawSettings) {
     FalseAlarm out;
     const std::int32_t count = static_cast<std::int32_t>(frames.size());
     first = std::max(first, 0);
     last = std::min(last, count - 1);
     if (first > last || drawSettings.draws < 1 || r.preOuter > r.preInner || r.postInner > r.postOuter) return out;
-    const bool d = kind == EventKind::D;
     // The event positions whose two ranges lie wholly inside first .. last; the event frame's own
     // two ranges must, too: they give the noise's scale.
     std::vector<std::int32_t> positions;
@@ -228,9 +308,12 @@ FalseAlarm falseAlarmProbability(const FrameArray& frames, std::int32_t e, Event
     // The largest drop between the two ranges over the positions, in units of the noise measured
     // about each level in the event frame's two ranges: a statistic whose spread under noise alone
     // does not depend on the noise's size, so a noise level that happens to be measured low or high
-    // does not make the chance wrong.
+    // does not make the chance wrong. The fit takes the way of the drop from the curve (a
+    // disappearance where the pre range's mean is at least the post range's), so a draw does too:
+    // a fixed way would miss the half of the curves whose dip goes the other way and make the
+    // chance too small.
     std::vector<double> prefix(n + 1);
-    const auto scaledDrop = [&](const std::vector<double>& values, double& scale) {
+    const auto scaledDrop = [&](const std::vector<double>& values, double& scale, std::optional<bool> disappearance) {
         prefix[0] = 0;
         for (std::size_t k = 0; k < n; ++k) prefix[k + 1] = prefix[k] + values[k];
         const auto mean = [&](std::int32_t a, std::int32_t b) {
@@ -244,6 +327,7 @@ FalseAlarm falseAlarmProbability(const FrameArray& frames, std::int32_t e, Event
             dof += b - a;
         }
         scale = std::sqrt(sumSq / double(std::max(dof, 1)));
+        const bool d = disappearance.value_or(mean(e + r.preOuter, e + r.preInner) >= mean(e + r.postInner, e + r.postOuter));
         double best = -std::numeric_limits<double>::infinity();
         for (std::int32_t p : positions) {
             const double pre = mean(p + r.preOuter, p + r.preInner);
@@ -255,34 +339,17 @@ FalseAlarm falseAlarmProbability(const FrameArray& frames, std::int32_t e, Event
     std::vector<double> measured(n);
     for (std::size_t k = 0; k < n; ++k) measured[k] = frames[std::size_t(from) + k].object(1).netSignal;
     double observedScale = 0;
-    const double observed = scaledDrop(measured, observedScale);
+    const double observed = scaledDrop(measured, observedScale, kind == EventKind::D);
     out.observedDrop = observed * observedScale;
 
-    // The correlation about each level, both ranges pooled, corrected for the low bias of a short
-    // series' estimate (about (1 + 4 rho) / n).
-    double lag = 0, var = 0;
-    std::int32_t used = 0;
-    for (auto [a, b] : {std::pair{e + r.preOuter, e + r.preInner}, std::pair{e + r.postInner, e + r.postOuter}}) {
-        double m = 0;
-        for (std::int32_t i = a; i <= b; ++i) m += measured[at(i)];
-        m /= double(b - a + 1);
-        for (std::int32_t i = a; i <= b; ++i) {
-            var += (measured[at(i)] - m) * (measured[at(i)] - m);
-            if (i < b) lag += (measured[at(i)] - m) * (measured[at(i + 1)] - m);
-        }
-        used += b - a + 1;
-    }
-    double rho = var > 0 && std::isfinite(lag / var) ? lag / var : 0.0;
-    rho = std::clamp(rho + (1 + 4 * rho) / double(std::max(used, 1)), -0.9, 0.9);
-
     Normal normal(drawSettings.seed ^ 0x5bd1e995u);
-    std::vector<double> noise(n), nullDrops;
+    std::vector<double> draw(n), nullDrops;
     nullDrops.reserve(std::size_t(drawSettings.draws));
     std::int32_t reached = 0;
-    for (std::int32_t draw = 0; draw < drawSettings.draws; ++draw) {
-        correlatedNoise(normal, rho, noise);
+    for (std::int32_t k = 0; k < drawSettings.draws; ++k) {
+        correlatedNoise(normal, plausibleRho(normal, noise), draw);
         double scale = 0;
-        const double drop = scaledDrop(noise, scale);
+        const double drop = scaledDrop(draw, scale, std::nullopt);
         nullDrops.push_back(drop);
         if (drop >= observed) ++reached;
     }

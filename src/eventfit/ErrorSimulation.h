@@ -16,11 +16,13 @@ namespace orv {
 // times and ranges) with noise like the measured one — the two levels' sigmas and the lag-1
 // correlation of the unocculted light — and each is fitted as the real one was: its own two
 // levels from the same ranges, the same model slid over the same fit range. The spread of the
-// fitted times about the draws' true time gives the intervals.
+// fitted times about the draws' true time, widened by the frame times' own uncertainty where the
+// LED correction gives one, gives the intervals.
 //
 // False alarm: event-free curves with the same noise; the statistic is the largest drop between
-// the two ranges (the drop a fit takes) as the event frame moves over the fit range. Its share of
-// draws at least as large as the measured one is the probability that noise alone gave the dip.
+// the two ranges (the drop a fit takes) as the event frame moves over the fit range, the way of
+// the drop (disappearance or reappearance) decided on each curve as the fit decides it. Its share
+// of draws at least as large as the measured one is the probability that noise alone gave the dip.
 
 struct ErrorDrawSettings {
     std::int32_t draws = 1000;
@@ -41,7 +43,8 @@ inline constexpr std::array<double, 3> confidenceLevels = {0.6827, 0.9545, 0.997
 struct SimulatedErrors {
     bool done = false;
     std::int32_t draws = 0;
-    double rho = 0;                            // lag-1 correlation used
+    double rho = 0;                            // lag-1 correlation of the noise used
+    double timeBaseMs = 0;                     // the frame times' uncertainty folded in
     std::array<SimulatedInterval, 3> intervals; // 1, 2 and 3 sigma
     std::vector<double> errorsMs;               // fitted minus true of every draw, in draw order
 };
@@ -54,9 +57,24 @@ struct FalseAlarm {
     double smallestDetectableDrop = 0; // the drop noise alone exceeds in 0.135 % of draws (3 sigma)
 };
 
-// Lag-1 autocorrelation of object 1's net signal over frames first .. last; 0 when fewer than
-// three frames or no spread. Kept within -0.9 .. 0.9.
-double lagOneCorrelation(const FrameArray& frames, std::int32_t first, std::int32_t last);
+// The noise the draws take, measured on the run.
+struct MeasuredNoise {
+    double rho = 0;                     // lag-1 correlation of the unocculted light
+    std::int32_t frames = 0;            // how many frames it was measured on
+    std::int32_t first = -1, last = -1; // the bright side it was measured over; -1: the two ranges
+    // Standard error of the frame times at the event (from the LED correction lines), in ms;
+    // 0 when not known.
+    double timeBaseMs = 0;
+};
+
+// The correlation over the bright side — up to the pre range's inner end for a disappearance,
+// from the post range's inner end for a reappearance, within first .. last (the measured run),
+// at most `noiseStretchFrames` frames — about its mean, corrected for the low bias of a short
+// series' estimate. With less than twice a range's length there, the two ranges about
+// their own levels give it. Kept within -0.9 .. 0.9.
+inline constexpr std::int32_t noiseStretchFrames = 300;
+MeasuredNoise measureNoise(const FrameArray& frames, std::int32_t eventFrame, EventKind kind,
+                           const FitRanges6& ranges, std::int32_t first, std::int32_t last);
 
 // Fits many curves over the same frames and model quickly: the model's values at every shift and
 // frame are tabulated once, so each fit is one pass of sums.
@@ -78,9 +96,9 @@ private:
 using DrawProgress = std::function<void(std::int32_t done, std::int32_t total)>;
 
 // Simulated error bars of a fit made by fitEventTime with these inputs.
-SimulatedErrors simulateFitErrors(const FrameArray& frames, std::int32_t eventFrame, EventKind kind,
+SimulatedErrors simulateFitErrors(std::int32_t eventFrame, EventKind kind,
                                   const RangeEnds& ends, const LevelStatistics& levels, const DiffractionModel& model,
-                                  const FitSettings& settings, const FitOutcome& outcome,
+                                  const FitSettings& settings, const FitOutcome& outcome, const MeasuredNoise& noise,
                                   const ErrorDrawSettings& draws = {}, const DrawProgress& progress = {});
 
 // The chance that noise alone gives a drop at least as large as the measured one anywhere the event
@@ -88,6 +106,6 @@ SimulatedErrors simulateFitErrors(const FrameArray& frames, std::int32_t eventFr
 // frames outside first .. last (the measured run) take no part.
 FalseAlarm falseAlarmProbability(const FrameArray& frames, std::int32_t eventFrame, EventKind kind,
                                  const FitRanges6& ranges, std::int32_t first, std::int32_t last,
-                                 const ErrorDrawSettings& draws = {});
+                                 const MeasuredNoise& noise, const ErrorDrawSettings& draws = {});
 
 } // namespace orv

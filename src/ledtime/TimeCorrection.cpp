@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <limits>
 
 #include "base/Numeric.h"
@@ -90,6 +91,48 @@ AppliedCorrection applyCorrection(MeasurementState& state, const CorrectionLineS
     state.stepFlags.ledDone = true;
     result.centreFrame = static_cast<std::int32_t>(nearest(double(frameCount) * 0.5));
     return result;
+}
+
+double correctionUncertaintyMs(const CorrectionLineStore& lines, std::int32_t frameCount,
+                                 std::int32_t sequenceNumber) {
+    const CorrectionKind kind = chooseCorrectionKind(lines.frameCells(), frameCount);
+    const std::vector<LedCorrectionLine>& all = lines.lines();
+    const double n = double(all.size());
+    if (kind == CorrectionKind::None || all.empty()) return 0;
+    double own = 0;
+    for (const LedCorrectionLine& l : all) own += l.errorMs * l.errorMs;
+    own = std::sqrt(own / n);
+    if (!std::isfinite(own)) own = 0;
+    double result = 0;
+    if (kind == CorrectionKind::Constant) {
+        if (all.size() < 2) return own;
+        double mean = 0;
+        for (const LedCorrectionLine& l : all) mean += l.correctionMs;
+        mean /= n;
+        double sumSq = 0;
+        for (const LedCorrectionLine& l : all) sumSq += (l.correctionMs - mean) * (l.correctionMs - mean);
+        result = std::sqrt(sumSq / (n - 1) / n);
+    } else {
+        if (all.size() < 3) return own;
+        LineSums sums;
+        double xMean = 0;
+        for (const LedCorrectionLine& l : all) {
+            sums.add(double(l.sequenceNumber), l.correctionMs);
+            xMean += double(l.sequenceNumber);
+        }
+        xMean /= n;
+        const LineFit line = sums.fit();
+        double sumSq = 0, sxx = 0;
+        for (const LedCorrectionLine& l : all) {
+            const double r = l.correctionMs - (line.slope * double(l.sequenceNumber) + line.intercept);
+            sumSq += r * r;
+            sxx += (double(l.sequenceNumber) - xMean) * (double(l.sequenceNumber) - xMean);
+        }
+        if (!(sxx > 0)) return own;
+        const double dx = double(sequenceNumber) - xMean;
+        result = std::sqrt(sumSq / (n - 2) * (1 / n + dx * dx / sxx));
+    }
+    return std::isfinite(result) ? std::max(result, own) : own;
 }
 
 } // namespace orv

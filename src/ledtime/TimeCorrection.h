@@ -53,4 +53,12 @@ struct AppliedCorrection {
 // go through the same formulas.
 AppliedCorrection applyCorrection(MeasurementState& state, const CorrectionLineStore& lines);
 
+// How far, in ms, the correction that applyCorrection gives the frame of this sequence number may
+// be off: the larger of the lines' scatter about the correction (about their mean for a constant
+// correction, their straight line for a linear one; the standard error there) and the lines' own
+// error column (the scatter of each ramp fit's flashes about it; lines read from one ramp share it,
+// so their agreement says nothing). 0 without lines.
+double correctionUncertaintyMs(const CorrectionLineStore& lines, std::int32_t frameCount,
+                                 std::int32_t sequenceNumber);
+
 } // namespace orv

@@ -398,6 +398,8 @@ public:
     ErrorDrawSettings errorDraws;
     void simulateErrorBars();
     const SimulatedErrors& simulatedErrors() const { return fit_.simulated; }
+    // The noise the error bars and the false-alarm chance draw on, measured about the event frame.
+    MeasuredNoise measuredNoise() const;
     const FalseAlarm& falseAlarm() const { return fit_.falseAlarm; }
     double missDrop() const { return fit_.missDrop; }
     // The results text's lines about the simulated errors, the false alarm and a miss.

@@ -11,6 +11,7 @@
 #include "eventfit/EventResults.h"
 #include "photometry/MeasurementRun.h"
 #include "ui/Identifire1.h"
+#include "ledtime/TimeCorrection.h"
 #include "ui/kaisqr.h"
 #include "ui/MainForm.h"
 
@@ -399,15 +400,15 @@ void TForm1::simulateErrorBars() {
     if (!fit_.outcome.fitted) return;
     ProgressBar1.position = 0;
     port_.processEvents();
-    fit_.simulated = simulateFitErrors(state_.frames, state_.runRange.eventFrame, fit_.kind, fit_.ends, fit_.levels,
-                                       fit_.model, fitSettings(), fit_.outcome, errorDraws,
+    const MeasuredNoise noise = measuredNoise();
+    fit_.simulated = simulateFitErrors(state_.runRange.eventFrame, fit_.kind, fit_.ends, fit_.levels, fit_.model,
+                                       fitSettings(), fit_.outcome, noise, errorDraws,
                                        [this](std::int32_t done, std::int32_t total) {
                                            ProgressBar1.position = 90 * done / std::max(total, 1);
                                            port_.processEvents();
                                        });
     fit_.falseAlarm = falseAlarmProbability(state_.frames, state_.runRange.eventFrame, fit_.kind, fitRanges6(),
-                                            state_.runRange.runStart, state_.runRange.runEnd,
-                                            errorDraws);
+                                            state_.runRange.runStart, state_.runRange.runEnd, noise, errorDraws);
     if (fit_.falseAlarm.done && fit_.falseAlarm.probability > 0.01) {
         Panel41.caption = "Noise alone gives a dip this deep with a chance of " +
                           fixed(100 * fit_.falseAlarm.probability, 1) + " %: this may not be an event.";
@@ -421,6 +422,18 @@ void TForm1::simulateErrorBars() {
         shown.components[0].errorMs = shown.errorMs;
         StringGrid4.cells = gridOf(currentResultRows(shown, fit_.levels, Edit18.text));
     }
+}
+
+MeasuredNoise TForm1::measuredNoise() const {
+    MeasuredNoise noise = measureNoise(state_.frames, state_.runRange.eventFrame, fit_.kind, fitRanges6(),
+                                       state_.runRange.runStart, state_.runRange.runEnd);
+    // The frame times carry the LED correction's own error when the lines made them.
+    const std::int32_t count = static_cast<std::int32_t>(state_.frames.size());
+    if (state_.timeState == TimeState::Corrected && count > 0) {
+        const FrameRecord& f = state_.frameRecord(std::clamp<std::int32_t>(state_.runRange.eventFrame, 0, count - 1));
+        noise.timeBaseMs = correctionUncertaintyMs(lines_, count, f.sequenceNumber);
+    }
+    return noise;
 }
 
 std::vector<std::string> TForm1::errorTextLines() const {
@@ -476,7 +489,7 @@ void TForm1::Button21Click() {
     fit_.missDrop = 0;
     recomputeRanges();
     const FalseAlarm alarm = falseAlarmProbability(state_.frames, state_.runRange.eventFrame, fit_.kind, fitRanges6(),
-                                                   state_.runRange.runStart, state_.runRange.runEnd,
+                                                   state_.runRange.runStart, state_.runRange.runEnd, measuredNoise(),
                                                    errorDraws);
     if (alarm.done) fit_.missDrop = alarm.smallestDetectableDrop;
 }

@@ -65,9 +65,13 @@ Fitted fit(FrameArray& frames) {
     return f;
 }
 
-SimulatedErrors simulate(FrameArray& frames, const Fitted& f, ErrorDrawSettings draws = {}) {
-    return simulateFitErrors(frames, eventFrame, EventKind::D, f.ends, f.levels, testModel(), f.settings, f.outcome,
-                             draws);
+MeasuredNoise noiseOf(const FrameArray& frames) {
+    return measureNoise(frames, eventFrame, EventKind::D, ranges(), 0, static_cast<std::int32_t>(frames.size()) - 1);
+}
+
+SimulatedErrors simulate(const FrameArray& frames, const Fitted& f, ErrorDrawSettings draws = {}) {
+    return simulateFitErrors(eventFrame, EventKind::D, f.ends, f.levels, testModel(), f.settings, f.outcome,
+                             noiseOf(frames), draws);
 }
 
 // The quick fit of the draws finds the shift the real fit finds, on the same curve.
@@ -124,15 +128,69 @@ TEST(ErrorSimulationTest, CorrelatedNoiseGivesWiderBarsThanWhiteNoise) {
     fr2.outcome = fw.outcome;
     const SimulatedErrors w = simulate(white, fw, {600, 5});
     const SimulatedErrors r = simulate(red, fr2, {600, 5});
-    EXPECT_LT(std::fabs(w.rho), 0.4);
-    EXPECT_GT(r.rho, 0.5);
+    EXPECT_LT(std::fabs(w.rho), 0.25);
+    EXPECT_GT(r.rho, 0.6);
     EXPECT_GT(r.intervals[0].halfWidthMs(), 1.3 * w.intervals[0].halfWidthMs());
+}
+
+// The correlation comes from the bright side of the event (before a disappearance, after a
+// reappearance) about a straight line, or from the two ranges when that side is short.
+TEST(ErrorSimulationTest, TheCorrelationIsMeasuredOnTheBrightSide) {
+    // Correlated light before frame 50, white after it.
+    FrameArray frames(121);
+    std::mt19937_64 engine(4);
+    std::normal_distribution<double> normal;
+    double u = 0;
+    for (int i = 0; i < 121; ++i) {
+        u = i < 50 ? 0.8 * u + 0.6 * normal(engine) : normal(engine);
+        frames[std::size_t(i)].object(1).netSignal = 1000 + 40 * u;
+    }
+    const MeasuredNoise d = measureNoise(frames, eventFrame, EventKind::D, ranges(), 0, 120);
+    EXPECT_EQ(d.first, 0);
+    EXPECT_EQ(d.last, eventFrame - 11);
+    EXPECT_GT(d.rho, 0.6);
+    const MeasuredNoise r = measureNoise(frames, eventFrame, EventKind::R, ranges(), 0, 120);
+    EXPECT_EQ(r.first, eventFrame + 11);
+    EXPECT_EQ(r.last, 120);
+    EXPECT_LT(std::fabs(r.rho), 0.25);
+    EXPECT_EQ(r.frames, 50);
+    // The run ends 30 frames after the event: too short a bright side for a reappearance.
+    const MeasuredNoise shortSide = measureNoise(frames, eventFrame, EventKind::R, ranges(), 0, eventFrame + 30);
+    EXPECT_EQ(shortSide.first, -1);
+    EXPECT_GT(shortSide.rho, -0.9);
+    EXPECT_LT(shortSide.rho, 0.9);
+    // A NaN in the light gives no correlation rather than a NaN one.
+    frames[20].object(1).netSignal = std::nan("");
+    EXPECT_EQ(measureNoise(frames, eventFrame, EventKind::D, ranges(), 0, 120).rho, 0);
+}
+
+// The frame times' own error adds to the fit's in quadrature.
+TEST(ErrorSimulationTest, TheTimeBaseErrorWidensTheBars) {
+    FrameArray frames = curve(true, 137, 40, 0, 7);
+    const Fitted f = fit(frames);
+    MeasuredNoise noise = noiseOf(frames);
+    const SimulatedErrors plain = simulateFitErrors(eventFrame, EventKind::D, f.ends, f.levels, testModel(), f.settings,
+                                                    f.outcome, noise, {2000, 3});
+    noise.timeBaseMs = 5;
+    const SimulatedErrors wider = simulateFitErrors(eventFrame, EventKind::D, f.ends, f.levels, testModel(), f.settings,
+                                                    f.outcome, noise, {2000, 3});
+    EXPECT_EQ(wider.timeBaseMs, 5);
+    const double a = plain.intervals[0].halfWidthMs(), b = wider.intervals[0].halfWidthMs();
+    EXPECT_NEAR(b, std::sqrt(a * a + 25), 0.15 * b) << a;
+    // A noise-free curve keeps just the time base's own spread.
+    FrameArray clean = curve(true, 137, 0, 0, 7);
+    const Fitted g = fit(clean);
+    const SimulatedErrors timeOnly = simulateFitErrors(eventFrame, EventKind::D, g.ends, g.levels, testModel(),
+                                                       g.settings, g.outcome, noise, {2000, 3});
+    EXPECT_NEAR(timeOnly.intervals[0].minusMs, 5, 0.5);
+    EXPECT_NEAR(timeOnly.intervals[1].plusMs, 10, 1);
 }
 
 TEST(ErrorSimulationTest, TheFalseAlarmChanceIsTinyForAnEventAndEvenWithoutOne) {
     FrameArray frames = curve(true, 137, 60, 0, 3);
     const Fitted f = fit(frames);
-    const FalseAlarm event = falseAlarmProbability(frames, eventFrame, EventKind::D, ranges(), 0, 120);
+    const FalseAlarm event =
+        falseAlarmProbability(frames, eventFrame, EventKind::D, ranges(), 0, 120, noiseOf(frames));
     ASSERT_TRUE(event.done);
     EXPECT_EQ(event.draws, 1000);
     EXPECT_DOUBLE_EQ(event.probability, 1.0 / 1001);
@@ -140,21 +198,27 @@ TEST(ErrorSimulationTest, TheFalseAlarmChanceIsTinyForAnEventAndEvenWithoutOne) 
     EXPECT_GT(event.smallestDetectableDrop, 0);
     EXPECT_LT(event.smallestDetectableDrop, event.observedDrop);
 
-    // On event-free curves the chance is spread evenly: about 5 % of them fall below 5 %.
-    int below5 = 0, below1 = 0;
-    const int curves = 200;
+    // On event-free curves the chance is spread evenly: about 5 % of them fall below 5 %. The way
+    // of the drop is taken from each curve as the fit takes it, so half the dips of the noise go
+    // each way.
+    int below5 = 0, below1 = 0, disappearances = 0;
+    const int curves = 400;
     for (int k = 0; k < curves; ++k) {
         FrameArray flat = curve(false, 0, 60, 0.3, 100 + std::uint64_t(k));
-        const Fitted g = fit(flat);
-        const FalseAlarm none =
-            falseAlarmProbability(flat, eventFrame, EventKind::D, ranges(), 0, 120, {400, 9});
+        computeRanges(flat, eventFrame, ranges());
+        const EventKind kind = decideEventKind(flat, eventFrame, ranges());
+        disappearances += kind == EventKind::D;
+        const MeasuredNoise noise = measureNoise(flat, eventFrame, kind, ranges(), 0, 120);
+        const FalseAlarm none = falseAlarmProbability(flat, eventFrame, kind, ranges(), 0, 120, noise, {400, 9});
         ASSERT_TRUE(none.done);
         below5 += none.probability < 0.05;
         below1 += none.probability < 0.01;
     }
-    EXPECT_GE(below5, 2);
-    EXPECT_LE(below5, 25);
-    EXPECT_LE(below1, 8);
+    EXPECT_GT(disappearances, 150);
+    EXPECT_LT(disappearances, 250);
+    EXPECT_GE(below5, 8);
+    EXPECT_LE(below5, 32);
+    EXPECT_LE(below1, 10);
 }
 
 } // namespace

@@ -282,6 +282,27 @@ TEST(CorrectionLinesTest, LinesSpreadOverTheVideoFollowADriftingClock) {
     expectStartsAndMidsFollowTheEnds(s);
 }
 
+// How far the corrected times may be off: the lines' scatter about the correction applied, or
+// their own error when larger.
+TEST(CorrectionLinesTest, TheLinesScatterGivesTheStandardErrorOfTheCorrectedTimes) {
+    const auto store = [](std::initializer_list<std::pair<int, double>> lines) {
+        CorrectionLineStore s;
+        for (auto [frame, ms] : lines) s.add(line(frame, ms));
+        return s;
+    };
+    // Nearby lines, a constant correction: their standard deviation over the square root of their number.
+    EXPECT_NEAR(correctionUncertaintyMs(store({{100, 1}, {200, 2}, {300, 3}}), 1000, 700), 1 / std::sqrt(3.0), 1e-12);
+    // Lines over the video, a linear one: the residuals about the line, growing away from the lines' middle.
+    const CorrectionLineStore spread = store({{100, 10}, {500, 21}, {900, 30}});
+    EXPECT_NEAR(correctionUncertaintyMs(spread, 1000, 500), std::sqrt(2.0 / 3 / 3), 1e-12);
+    EXPECT_NEAR(correctionUncertaintyMs(spread, 1000, 900), std::sqrt(2.0 / 3 * (1.0 / 3 + 0.5)), 1e-12);
+    // Lines that agree (read from one ramp), or too few to scatter: their own error column, 0.1 ms.
+    EXPECT_NEAR(correctionUncertaintyMs(store({{100, 5}, {130, 5}, {160, 5}}), 1000, 700), 0.1, 1e-12);
+    EXPECT_NEAR(correctionUncertaintyMs(store({{100, 1}}), 1000, 100), 0.1, 1e-12);
+    EXPECT_NEAR(correctionUncertaintyMs(store({{100, 10}, {900, 30}}), 1000, 500), 0.1, 1e-12);
+    EXPECT_EQ(correctionUncertaintyMs(store({}), 1000, 500), 0);
+}
+
 TEST(CorrectionLinesTest, AnAutomaticCorrectionChangesNothingWithoutAUsableLed) {
     struct Case {
         const char* what;
