@@ -46,6 +46,8 @@ constexpr const char* simulateUsage =
     "  --distance KM               distance of the occulting body (3e8)\n"
     "  --velocity KM/S             shadow velocity (8)\n"
     "  --wavelength NM             wavelength of the diffraction pattern (550)\n"
+    "  --star-kelvin K             the star's light over 400-800 nm as a black body of K kelvin\n"
+    "                              instead of one wavelength\n"
     "  --no-event                  no occultation\n"
     "LED:\n"
     "  --led X,Y                   centre (width-12, height/2-4: the LED area's column, and its\n"
@@ -132,7 +134,7 @@ int runSimulate(const std::vector<std::string>& words) {
         "--frames",     "--width",        "--height",     "--depth",     "--fps",         "--start",
         "--exposure",   "--seed",         "--star",       "--star-flux", "--drift",       "--sky",
         "--read-noise", "--flux-noise",   "--target",     "--disappear", "--reappear",    "--mag-drop",
-        "--distance",   "--velocity",     "--wavelength", "--led",       "--led-peak",    "--led-width",
+        "--distance",   "--velocity",     "--wavelength", "--star-kelvin", "--led",       "--led-peak",    "--led-width",
         "--led-on",     "--clock-offset", "--jitter",     "--stamps",    "--drop-frames", "--truth",
         "--format"};
     Arguments args(words, valueOptions, {"--help", "--no-event", "--no-led", "--no-settings", "--fits-date-ob2"});
@@ -168,6 +170,7 @@ int runSimulate(const std::vector<std::string>& words) {
     number("--distance", spec.event.distanceKm);
     number("--velocity", spec.event.velocityKmPerSecond);
     number("--wavelength", spec.event.wavelengthNm);
+    number("--star-kelvin", spec.event.starKelvin);
     number("--led-peak", spec.led.peak);
     number("--led-width", spec.led.width);
     milliseconds("--led-on", spec.led.onSeconds);

@@ -130,20 +130,54 @@ double straightEdgeIntensityIntegral(double u) {
     return u * intensity + (phase.real() * (f.s + 0.5) - phase.imag() * (f.c + 0.5)) / std::numbers::pi;
 }
 
+std::vector<SpectralBand> blackBodyBands(double kelvin) {
+    std::vector<SpectralBand> bands;
+    if (!(kelvin > 0) || !std::isfinite(kelvin)) return bands;
+    // h c / k in nm K.
+    constexpr double secondRadiation = 1.438776877e7;
+    for (int k = 0; k <= 80; ++k) {
+        const double nm = 400.0 + 5.0 * k;
+        // Photons per nm: Planck's law over the photon's energy, up to a constant factor.
+        const double weight = 1.0 / (nm * nm * nm * nm * std::expm1(secondRadiation / (nm * kelvin)));
+        if (weight > 0 && std::isfinite(weight)) bands.push_back({nm, weight});
+    }
+    return bands;
+}
+
 OccultationLightCurve::OccultationLightCurve(double disappearance, double reappearance, double magnitudeDrop,
                                              double distanceKm, double velocityKmPerSecond,
                                              double wavelengthNm)
-    : disappearance_(disappearance), reappearance_(reappearance),
-      middle_(0.5 * (disappearance + reappearance)), remaining_(std::pow(10.0, -0.4 * magnitudeDrop)),
-      fresnelScaleKm_(std::sqrt(wavelengthNm * 1e-12 * distanceKm / 2.0)),
-      unitsPerSecond_(velocityKmPerSecond / fresnelScaleKm_) {}
+    : OccultationLightCurve(disappearance, reappearance, magnitudeDrop, distanceKm, velocityKmPerSecond,
+                            std::vector<SpectralBand>{{wavelengthNm, 1.0}}) {}
 
-double OccultationLightCurve::u(double t) const {
-    return t < middle_ ? unitsPerSecond_ * (disappearance_ - t) : unitsPerSecond_ * (t - reappearance_);
+OccultationLightCurve::OccultationLightCurve(double disappearance, double reappearance, double magnitudeDrop,
+                                             double distanceKm, double velocityKmPerSecond,
+                                             const std::vector<SpectralBand>& bands)
+    : disappearance_(disappearance), reappearance_(reappearance),
+      middle_(0.5 * (disappearance + reappearance)), remaining_(std::pow(10.0, -0.4 * magnitudeDrop)) {
+    double total = 0, meanNm = 0;
+    for (const SpectralBand& b : bands)
+        if (b.weight > 0) {
+            total += b.weight;
+            meanNm += b.weight * b.wavelengthNm;
+        }
+    if (!(total > 0)) return;
+    meanNm /= total;
+    fresnelScaleKm_ = std::sqrt(meanNm * 1e-12 * distanceKm / 2.0);
+    unitsPerSecond_ = velocityKmPerSecond / fresnelScaleKm_;
+    for (const SpectralBand& b : bands)
+        if (b.weight > 0)
+            bands_.push_back({velocityKmPerSecond / std::sqrt(b.wavelengthNm * 1e-12 * distanceKm / 2.0), b.weight / total});
+}
+
+double OccultationLightCurve::u(double t, double unitsPerSecond) const {
+    return t < middle_ ? unitsPerSecond * (disappearance_ - t) : unitsPerSecond * (t - reappearance_);
 }
 
 double OccultationLightCurve::lightAt(double t) const {
-    return remaining_ + (1.0 - remaining_) * straightEdgeIntensity(u(t));
+    double intensity = 0;
+    for (const Band& b : bands_) intensity += b.share * straightEdgeIntensity(u(t, b.unitsPerSecond));
+    return remaining_ + (1.0 - remaining_) * intensity;
 }
 
 double OccultationLightCurve::meanIntensity(double ua, double ub) const {
@@ -152,15 +186,19 @@ double OccultationLightCurve::meanIntensity(double ua, double ub) const {
 
 double OccultationLightCurve::meanLight(double t0, double t1) const {
     if (!(t1 > t0)) return lightAt(t0);
-    // The two edges meet in the middle of the event; each side is integrated on its own.
+    // The two edges meet in the middle of the event; each side is integrated on its own, each
+    // band on its own scale.
     double sum = 0;
-    if (t0 < middle_) {
-        const double end = std::min(t1, middle_);
-        sum += (end - t0) * meanIntensity(u(t0), unitsPerSecond_ * (disappearance_ - end));
-    }
-    if (t1 > middle_) {
-        const double begin = std::max(t0, middle_);
-        sum += (t1 - begin) * meanIntensity(unitsPerSecond_ * (begin - reappearance_), u(t1));
+    for (const Band& b : bands_) {
+        const double k = b.unitsPerSecond;
+        if (t0 < middle_) {
+            const double end = std::min(t1, middle_);
+            sum += b.share * (end - t0) * meanIntensity(u(t0, k), k * (disappearance_ - end));
+        }
+        if (t1 > middle_) {
+            const double begin = std::max(t0, middle_);
+            sum += b.share * (t1 - begin) * meanIntensity(k * (begin - reappearance_), u(t1, k));
+        }
     }
     return remaining_ + (1.0 - remaining_) * sum / (t1 - t0);
 }

@@ -287,15 +287,17 @@ Result<RecordingPlan> planRecording(const RecordingSpec& spec) {
         if (plan.reappearance <= plan.disappearance)
             return refused("The reappearance must come after the disappearance");
         if (!(event.magnitudeDrop >= 0) || !(event.distanceKm > 0) || !(event.velocityKmPerSecond > 0) ||
-            !(event.wavelengthNm > 0) ||
+            !(event.wavelengthNm > 0) || !(event.starKelvin >= 0) ||
             !std::isfinite(event.magnitudeDrop + event.distanceKm + event.velocityKmPerSecond +
-                           event.wavelengthNm))
-            return refused("The event needs a magnitude drop of at least 0 and a positive distance, "
-                           "velocity and wavelength");
+                           event.wavelengthNm + event.starKelvin))
+            return refused("The event needs a magnitude drop of at least 0, a positive distance, "
+                           "velocity and wavelength, and a star temperature of at least 0");
     }
+    const std::vector<SpectralBand> bands =
+        event.starKelvin > 0 ? blackBodyBands(event.starKelvin) : std::vector<SpectralBand>{{event.wavelengthNm, 1.0}};
     const OccultationLightCurve curve(secondsBetween(spec.utcStart, plan.disappearance),
                                       secondsBetween(spec.utcStart, plan.reappearance), event.magnitudeDrop,
-                                      event.distanceKm, event.velocityKmPerSecond, event.wavelengthNm);
+                                      event.distanceKm, event.velocityKmPerSecond, bands);
     plan.fresnelScaleKm = curve.fresnelScaleKm();
 
     plan.droppedSlots = spec.droppedSlots;
@@ -556,6 +558,7 @@ std::string truthJson(const RecordingPlan& plan, const std::string& videoName) {
     j.key("distanceKm").value(e.distanceKm);
     j.key("velocityKmPerSecond").value(e.velocityKmPerSecond);
     j.key("wavelengthNm").value(e.wavelengthNm);
+    j.key("starKelvin").value(e.starKelvin);
     j.key("fresnelScaleKm").value(plan.fresnelScaleKm);
     j.end('}');
     j.newline().key("timing").begin('{');

@@ -39,7 +39,7 @@ struct SimulatedLed {
     double onSeconds = 0.1;
 };
 
-// The occultation of one star by a body with straight, monochromatic diffracting edges.
+// The occultation of one star by a body with straight diffracting edges.
 struct SimulatedOccultation {
     bool enabled = true;
     std::int32_t star = 0; // index into RecordingSpec::stars
@@ -50,6 +50,9 @@ struct SimulatedOccultation {
     double distanceKm = 3.0e8; // about 2 AU, a main-belt asteroid
     double velocityKmPerSecond = 8.0;
     double wavelengthNm = 550;
+    // Above 0: the star's light is spread over 400 .. 800 nm as a black body of this temperature
+    // (blackBodyBands), and wavelengthNm is not used.
+    double starKelvin = 0;
 };
 
 // What a synthetic recording holds.

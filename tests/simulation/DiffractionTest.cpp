@@ -101,5 +101,36 @@ TEST(OccultationLightCurveTest, FollowsTheEdgesAndKeepsTheBodysLight) {
     }
 }
 
+// A star's light over many wavelengths is the weighted sum of each wavelength's light, exposure
+// means included; a black body's photons lean to the red for a cool star.
+TEST(OccultationLightCurveTest, ManyWavelengthsAddUpByTheirShares) {
+    const std::vector<SpectralBand> bands{{450, 1.0}, {650, 3.0}};
+    const OccultationLightCurve both(0.0, 2.0, 3.0, 3.0e8, 8.0, bands);
+    const OccultationLightCurve blue(0.0, 2.0, 3.0, 3.0e8, 8.0, 450), red(0.0, 2.0, 3.0, 3.0e8, 8.0, 650);
+    for (double t : {-0.05, -0.01, 0.0, 0.004, 1.0, 1.997, 2.03})
+        EXPECT_NEAR(both.lightAt(t), 0.25 * blue.lightAt(t) + 0.75 * red.lightAt(t), 1e-12) << t;
+    for (double t0 : {-0.02, -0.1, 1.99})
+        EXPECT_NEAR(both.meanLight(t0, t0 + 0.0334),
+                    0.25 * blue.meanLight(t0, t0 + 0.0334) + 0.75 * red.meanLight(t0, t0 + 0.0334), 1e-12)
+            << t0;
+    EXPECT_NEAR(both.fresnelScaleKm(), std::sqrt(600e-12 * 3.0e8 / 2), 1e-12);
+
+    const auto meanNm = [](const std::vector<SpectralBand>& b) {
+        double sum = 0, weight = 0;
+        for (const SpectralBand& x : b) {
+            sum += x.wavelengthNm * x.weight;
+            weight += x.weight;
+        }
+        return sum / weight;
+    };
+    const std::vector<SpectralBand> sun = blackBodyBands(5778), cool = blackBodyBands(3500);
+    ASSERT_EQ(sun.size(), 81u);
+    EXPECT_EQ(sun.front().wavelengthNm, 400);
+    EXPECT_EQ(sun.back().wavelengthNm, 800);
+    EXPECT_GT(meanNm(cool), meanNm(sun) + 20);
+    EXPECT_TRUE(blackBodyBands(0).empty());
+    EXPECT_TRUE(blackBodyBands(std::nan("")).empty());
+}
+
 } // namespace
 } // namespace orv
