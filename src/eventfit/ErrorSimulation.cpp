@@ -39,14 +39,21 @@ private:
     double kept_ = 0;
 };
 
-// Correlated unit noise: u0 = n0, u(i) = rho u(i-1) + sqrt(1 - rho^2) n(i).
-void correlatedNoise(Normal& normal, double rho, std::vector<double>& out) {
-    const double keep = std::sqrt(std::max(0.0, 1 - rho * rho));
+// Unit noise whose lag-1 correlation is `rho`: a first-order autoregression of lag-1
+// correlation `decay` (u0 = n0, u(i) = decay u(i-1) + sqrt(1 - decay^2) n(i)) holding a share
+// rho / decay of the variance, white noise the rest; a plain autoregression of `rho` when `decay`
+// does not exceed it.
+void correlatedNoise(Normal& normal, double rho, double decay, std::vector<double>& out) {
+    const bool mixed = rho > 0 && decay > rho;
+    const double phi = mixed ? decay : rho;
+    const double share = mixed ? rho / decay : 1.0;
+    const double keep = std::sqrt(std::max(0.0, 1 - phi * phi));
+    const double slow = std::sqrt(share), white = std::sqrt(1 - share);
     double previous = 0;
     for (std::size_t i = 0; i < out.size(); ++i) {
         const double n = normal();
-        previous = i == 0 ? n : rho * previous + keep * n;
-        out[i] = previous;
+        previous = i == 0 ? n : phi * previous + keep * n;
+        out[i] = mixed ? slow * previous + white * normal() : previous;
     }
 }
 
@@ -106,10 +113,12 @@ MeasuredNoise measureNoise(const FrameArray& frames, std::int32_t e, EventKind k
     if (first > last) return out;
     const auto value = [&](std::int64_t i) { return frames[std::size_t(i)].object(1).netSignal; };
 
-    // Lag-1 correlation about each stretch's mean, corrected for the low bias of a short series'
-    // estimate (about (1 + 4 rho) / n).
+    // Lag-1 and lag-2 correlations about each stretch's mean, each corrected for the low bias of a
+    // short series' estimate (about (1 + 4 rho) / n). Light whose lag-2 correlation is more than
+    // the square of the lag-1 one holds a slower part (scintillation, haze) beside white noise: the
+    // slow part's own lag-1 correlation is lag-2 / lag-1, its share of the variance lag-1 over that.
     const auto correlation = [&](std::initializer_list<std::pair<std::int64_t, std::int64_t>> stretches) {
-        double lag = 0, var = 0;
+        double lag1 = 0, lag2 = 0, var = 0;
         std::int64_t used = 0;
         for (auto [a, b] : stretches) {
             a = std::max<std::int64_t>(a, first);
@@ -120,16 +129,19 @@ MeasuredNoise measureNoise(const FrameArray& frames, std::int32_t e, EventKind k
             mean /= double(b - a + 1);
             for (std::int64_t i = a; i <= b; ++i) {
                 var += (value(i) - mean) * (value(i) - mean);
-                if (i < b) lag += (value(i) - mean) * (value(i + 1) - mean);
+                if (i < b) lag1 += (value(i) - mean) * (value(i + 1) - mean);
+                if (i + 1 < b) lag2 += (value(i) - mean) * (value(i + 2) - mean);
             }
             used += b - a + 1;
         }
         out.frames = static_cast<std::int32_t>(used);
-        if (!(var > 0) || !std::isfinite(lag / var) || used == 0) return 0.0;
-        const double rho = lag / var;
-        return std::clamp(rho + (1 + 4 * rho) / double(used), -0.9, 0.9);
+        if (!(var > 0) || !std::isfinite(lag1 / var) || !std::isfinite(lag2 / var) || used == 0) return;
+        const auto corrected = [&](double rho) { return std::clamp(rho + (1 + 4 * rho) / double(used), -0.9, 0.9); };
+        out.rho = corrected(lag1 / var);
+        const double rho2 = corrected(lag2 / var);
+        // Below a lag-1 correlation of 0.1 the ratio is mostly the estimates' own scatter.
+        if (out.rho >= 0.1 && rho2 > out.rho * out.rho) out.decay = std::min(rho2 / out.rho, 0.95);
     };
-
     // The bright side: up to the pre range's inner end for a disappearance, from the post range's
     // inner end for a reappearance.
     const bool d = kind == EventKind::D;
@@ -143,15 +155,14 @@ MeasuredNoise measureNoise(const FrameArray& frames, std::int32_t e, EventKind k
         b = std::min<std::int64_t>(last, a + noiseStretchFrames - 1);
     }
     if (window >= 2 && b - a + 1 >= 2 * std::int64_t(window)) {
-        out.rho = correlation({{a, b}});
+        correlation({{a, b}});
         out.first = std::int32_t(a);
         out.last = std::int32_t(b);
     } else {
         // Too short: both ranges about their own levels.
-        out.rho = correlation({{std::int64_t(e) + r.preOuter, std::int64_t(e) + r.preInner},
-                               {std::int64_t(e) + r.postInner, std::int64_t(e) + r.postOuter}});
+        correlation({{std::int64_t(e) + r.preOuter, std::int64_t(e) + r.preInner},
+                     {std::int64_t(e) + r.postInner, std::int64_t(e) + r.postOuter}});
     }
-    if (!std::isfinite(out.rho)) out.rho = 0;
     return out;
 }
 
@@ -250,7 +261,7 @@ SimulatedErrors simulateFitErrors(std::int32_t e, EventKind kind, const RangeEnd
         const double loNoise = loSigma * plausibleSigmaFactor(normal, loCount);
         for (std::size_t k = 0; k < n; ++k)
             sigma[k] = std::sqrt(std::max(0.0, loNoise * loNoise + (hiNoise * hiNoise - loNoise * loNoise) * share[k]));
-        correlatedNoise(normal, plausibleRho(normal, measured), noise);
+        correlatedNoise(normal, plausibleRho(normal, measured), measured.decay, noise);
         for (std::size_t k = 0; k < n; ++k) curve[k] = truth[k] + sigma[k] * noise[k];
         // The draw's own levels from the same ranges, as the real fit took them.
         const double preMean = meanOver(curve, std::size_t(ends.preFirst - first), std::size_t(ends.preLast - first));
@@ -347,7 +358,7 @@ FalseAlarm falseAlarmProbability(const FrameArray& frames, std::int32_t e, Event
     nullDrops.reserve(std::size_t(drawSettings.draws));
     std::int32_t reached = 0;
     for (std::int32_t k = 0; k < drawSettings.draws; ++k) {
-        correlatedNoise(normal, plausibleRho(normal, noise), draw);
+        correlatedNoise(normal, plausibleRho(normal, noise), noise.decay, draw);
         double scale = 0;
         const double drop = scaledDrop(draw, scale, std::nullopt);
         nullDrops.push_back(drop);

@@ -60,6 +60,9 @@ struct FalseAlarm {
 // The noise the draws take, measured on the run.
 struct MeasuredNoise {
     double rho = 0;                     // lag-1 correlation of the unocculted light
+    // Lag-1 correlation of its slow part when it holds white noise beside one (decay > rho; the
+    // slow part then holds rho / decay of the variance); 0: the noise is one autoregression of rho.
+    double decay = 0;
     std::int32_t frames = 0;            // how many frames it was measured on
     std::int32_t first = -1, last = -1; // the bright side it was measured over; -1: the two ranges
     // Standard error of the frame times at the event (from the LED correction lines), in ms;
@@ -67,11 +70,11 @@ struct MeasuredNoise {
     double timeBaseMs = 0;
 };
 
-// The correlation over the bright side — up to the pre range's inner end for a disappearance,
+// The correlations over the bright side — up to the pre range's inner end for a disappearance,
 // from the post range's inner end for a reappearance, within first .. last (the measured run),
 // at most `noiseStretchFrames` frames — about its mean, corrected for the low bias of a short
 // series' estimate. With less than twice a range's length there, the two ranges about
-// their own levels give it. Kept within -0.9 .. 0.9.
+// their own levels give them. rho is kept within -0.9 .. 0.9, decay below 0.95.
 inline constexpr std::int32_t noiseStretchFrames = 300;
 MeasuredNoise measureNoise(const FrameArray& frames, std::int32_t eventFrame, EventKind kind,
                            const FitRanges6& ranges, std::int32_t first, std::int32_t last);

@@ -164,6 +164,47 @@ TEST(ErrorSimulationTest, TheCorrelationIsMeasuredOnTheBrightSide) {
     EXPECT_EQ(measureNoise(frames, eventFrame, EventKind::D, ranges(), 0, 120).rho, 0);
 }
 
+// Light that holds a slow part beside white noise (scintillation over photon noise) keeps its
+// correlation over more frames than one autoregression of the same lag-1 correlation: the lag-2
+// correlation tells them apart. The slow part moves a range's mean further than its frame-to-frame
+// spread says, so the same dip is less sure.
+TEST(ErrorSimulationTest, ASlowPartBesideWhiteNoiseIsToldFromOneAutoregression) {
+    const auto run = [](double slowShare, double decay, std::uint64_t seed) {
+        FrameArray frames(3000);
+        std::mt19937_64 engine(seed);
+        std::normal_distribution<double> normal;
+        double a = 0;
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            a = i == 0 ? normal(engine) : decay * a + std::sqrt(1 - decay * decay) * normal(engine);
+            frames[i].object(1).netSignal =
+                1000 + 50 * (std::sqrt(slowShare) * a + std::sqrt(1 - slowShare) * normal(engine));
+        }
+        return measureNoise(frames, 2900, EventKind::D, ranges(), 0, 2999);
+    };
+    // 300 frames before the pre range's inner end are measured.
+    const MeasuredNoise mixed = run(0.5, 0.8, 1);
+    EXPECT_EQ(mixed.frames, 300);
+    EXPECT_NEAR(mixed.rho, 0.4, 0.08);
+    EXPECT_NEAR(mixed.decay, 0.8, 0.15);
+    const MeasuredNoise plain = run(1.0, 0.4, 2);
+    EXPECT_NEAR(plain.rho, 0.4, 0.08);
+    EXPECT_LT(plain.decay, 0.6);
+    EXPECT_EQ(run(0.0, 0.0, 3).decay, 0) << "white noise has no slow part";
+
+    // A shallow dip: sure against one autoregression, much less so against the slow part.
+    FrameArray frames(121);
+    std::mt19937_64 engine(8);
+    std::normal_distribution<double> normal;
+    for (int i = 0; i < 121; ++i) frames[std::size_t(i)].object(1).netSignal = (i < eventFrame ? 1060 : 1000) + 40 * normal(engine);
+    MeasuredNoise noise;
+    noise.rho = 0.4;
+    const FalseAlarm one = falseAlarmProbability(frames, eventFrame, EventKind::D, ranges(), 0, 120, noise);
+    noise.decay = 0.9;
+    const FalseAlarm two = falseAlarmProbability(frames, eventFrame, EventKind::D, ranges(), 0, 120, noise);
+    EXPECT_LT(one.probability, 0.02);
+    EXPECT_GT(two.probability, 3 * one.probability);
+}
+
 // The frame times' own error adds to the fit's in quadrature.
 TEST(ErrorSimulationTest, TheTimeBaseErrorWidensTheBars) {
     FrameArray frames = curve(true, 137, 40, 0, 7);
