@@ -57,13 +57,21 @@ void correlatedNoise(Normal& normal, double rho, double decay, std::vector<doubl
     }
 }
 
-// A lag-1 correlation the measured one could have come from: the estimate's own scatter, about
-// sqrt((1 - rho^2) / n), drawn about it. Drawing the noise with it, rather than with the estimate
-// alone, keeps a correlation measured low by chance from making the noise look too quiet.
-double plausibleRho(Normal& normal, const MeasuredNoise& noise) {
-    if (noise.frames < 3) return noise.rho;
-    const double spread = std::sqrt(std::max(0.0, 1 - noise.rho * noise.rho) / double(noise.frames));
-    return std::clamp(noise.rho + spread * normal(), -0.9, 0.9);
+// Correlations the measured ones could have come from: each estimate's own scatter (about
+// sqrt((1 - rho1^2) / n) for lag 1, sqrt((1 + 2 rho1^2) / n) for lag 2) drawn about it, and the
+// slow part they give. Drawing the noise with them, rather than with the estimates alone, keeps a
+// correlation measured low by chance from making the noise look too quiet.
+struct DrawCorrelation {
+    double rho = 0;
+    double decay = 0;
+};
+DrawCorrelation plausibleCorrelation(Normal& normal, const MeasuredNoise& noise) {
+    if (noise.frames < 3) return {noise.rho, noise.decay};
+    const double n = double(noise.frames);
+    const double r1 = noise.rho;
+    const double rho = std::clamp(r1 + std::sqrt(std::max(0.0, 1 - r1 * r1) / n) * normal(), -0.9, 0.9);
+    const double rho2 = std::clamp(noise.rho2 + std::sqrt((1 + 2 * r1 * r1) / n) * normal(), -0.9, 0.9);
+    return {rho, slowPartDecay(rho, rho2)};
 }
 
 // A factor for a sigma measured on `count` frames: the true sigma over the measured one as the
@@ -104,6 +112,12 @@ double SimulatedInterval::halfWidthMs() const {
     return std::max({minusMs, plusMs, 0.0});
 }
 
+double slowPartDecay(double rho, double rho2) {
+    // Below a lag-1 correlation of 0.1 the ratio is mostly the estimates' own scatter.
+    if (!(rho >= 0.1) || !(rho2 > rho * rho)) return 0;
+    return std::min(rho2 / rho, 0.95);
+}
+
 MeasuredNoise measureNoise(const FrameArray& frames, std::int32_t e, EventKind kind, const FitRanges6& r,
                            std::int32_t first, std::int32_t last) {
     MeasuredNoise out;
@@ -138,9 +152,8 @@ MeasuredNoise measureNoise(const FrameArray& frames, std::int32_t e, EventKind k
         if (!(var > 0) || !std::isfinite(lag1 / var) || !std::isfinite(lag2 / var) || used == 0) return;
         const auto corrected = [&](double rho) { return std::clamp(rho + (1 + 4 * rho) / double(used), -0.9, 0.9); };
         out.rho = corrected(lag1 / var);
-        const double rho2 = corrected(lag2 / var);
-        // Below a lag-1 correlation of 0.1 the ratio is mostly the estimates' own scatter.
-        if (out.rho >= 0.1 && rho2 > out.rho * out.rho) out.decay = std::min(rho2 / out.rho, 0.95);
+        out.rho2 = corrected(lag2 / var);
+        out.decay = slowPartDecay(out.rho, out.rho2);
     };
     // The bright side: up to the pre range's inner end for a disappearance, from the post range's
     // inner end for a reappearance.
@@ -261,7 +274,8 @@ SimulatedErrors simulateFitErrors(std::int32_t e, EventKind kind, const RangeEnd
         const double loNoise = loSigma * plausibleSigmaFactor(normal, loCount);
         for (std::size_t k = 0; k < n; ++k)
             sigma[k] = std::sqrt(std::max(0.0, loNoise * loNoise + (hiNoise * hiNoise - loNoise * loNoise) * share[k]));
-        correlatedNoise(normal, plausibleRho(normal, measured), measured.decay, noise);
+        const DrawCorrelation c = plausibleCorrelation(normal, measured);
+        correlatedNoise(normal, c.rho, c.decay, noise);
         for (std::size_t k = 0; k < n; ++k) curve[k] = truth[k] + sigma[k] * noise[k];
         // The draw's own levels from the same ranges, as the real fit took them.
         const double preMean = meanOver(curve, std::size_t(ends.preFirst - first), std::size_t(ends.preLast - first));
@@ -358,7 +372,8 @@ FalseAlarm falseAlarmProbability(const FrameArray& frames, std::int32_t e, Event
     nullDrops.reserve(std::size_t(drawSettings.draws));
     std::int32_t reached = 0;
     for (std::int32_t k = 0; k < drawSettings.draws; ++k) {
-        correlatedNoise(normal, plausibleRho(normal, noise), noise.decay, draw);
+        const DrawCorrelation c = plausibleCorrelation(normal, noise);
+        correlatedNoise(normal, c.rho, c.decay, draw);
         double scale = 0;
         const double drop = scaledDrop(draw, scale, std::nullopt);
         nullDrops.push_back(drop);

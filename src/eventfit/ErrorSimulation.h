@@ -63,6 +63,7 @@ struct MeasuredNoise {
     // Lag-1 correlation of its slow part when it holds white noise beside one (decay > rho; the
     // slow part then holds rho / decay of the variance); 0: the noise is one autoregression of rho.
     double decay = 0;
+    double rho2 = 0; // lag-2 correlation, the slow part's evidence
     std::int32_t frames = 0;            // how many frames it was measured on
     std::int32_t first = -1, last = -1; // the bright side it was measured over; -1: the two ranges
     // Standard error of the frame times at the event (from the LED correction lines), in ms;
@@ -76,6 +77,10 @@ struct MeasuredNoise {
 // series' estimate. With less than twice a range's length there, the two ranges about
 // their own levels give them. rho is kept within -0.9 .. 0.9, decay below 0.95.
 inline constexpr std::int32_t noiseStretchFrames = 300;
+// The slow part's lag-1 correlation from the lag-1 and lag-2 ones: rho2 / rho when the lag-2
+// correlation is more than rho^2 and rho is at least 0.1 (below that the ratio is mostly the
+// estimates' scatter), held below 0.95; 0 otherwise.
+double slowPartDecay(double rho, double rho2);
 MeasuredNoise measureNoise(const FrameArray& frames, std::int32_t eventFrame, EventKind kind,
                            const FitRanges6& ranges, std::int32_t first, std::int32_t last);
 
