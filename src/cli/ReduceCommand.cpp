@@ -176,6 +176,7 @@ void writeEventJson(JsonWriter& j, const ui::TForm1& form, const EventRequest& e
             j.key("draws").value(bars.draws);
             j.key("correlation").value(bars.rho);
             j.key("timeBaseMs").value(bars.timeBaseMs);
+            j.key("colours").value(bars.colours);
             static const char* names[] = {"sigma1", "sigma2", "sigma3"};
             for (std::size_t c = 0; c < bars.intervals.size(); ++c) {
                 j.key(names[c]).beginObject();

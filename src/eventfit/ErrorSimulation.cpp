@@ -232,7 +232,7 @@ SimulatedErrors simulateFitErrors(std::int32_t e, EventKind kind, const RangeEnd
                                   const LevelStatistics& levels, const DiffractionModel& model,
                                   const FitSettings& settings, const FitOutcome& outcome,
                                   const MeasuredNoise& measured, const ErrorDrawSettings& drawSettings,
-                                  const DrawProgress& progress) {
+                                  const DrawProgress& progress, std::span<const DiffractionModel> truthColours) {
     SimulatedErrors out;
     if (!outcome.fitted || ends.fitFirst < 0 || ends.preFirst < 0 || ends.postFirst < 0 || drawSettings.draws < 1)
         return out;
@@ -249,12 +249,21 @@ SimulatedErrors simulateFitErrors(std::int32_t e, EventKind kind, const RangeEnd
     const std::int32_t hiCount = d ? levels.preCount : levels.postCount;
     const std::int32_t loCount = d ? levels.postCount : levels.preCount;
     const double amplitude = outcome.hi - outcome.lo;
-    std::vector<double> truth(n), share(n), sigma(n);
-    for (std::size_t k = 0; k < n; ++k) {
-        const double m = model.modelAt(nearest(double(outcome.bestShift) + offsetOf(first + std::int32_t(k))));
-        truth[k] = outcome.lo + amplitude * m;
-        share[k] = std::clamp(m, 0.0, 1.5);
-    }
+    std::vector<double> share(n), sigma(n);
+    const auto curveOf = [&](const DiffractionModel& m) {
+        std::vector<double> values(n);
+        for (std::size_t k = 0; k < n; ++k)
+            values[k] = outcome.lo + amplitude * m.modelAt(nearest(double(outcome.bestShift) + offsetOf(first + std::int32_t(k))));
+        return values;
+    };
+    for (std::size_t k = 0; k < n; ++k)
+        share[k] = std::clamp(model.modelAt(nearest(double(outcome.bestShift) + offsetOf(first + std::int32_t(k)))), 0.0, 1.5);
+    // The draws' true curves: the model's, or one per colour when the colour is not known.
+    std::vector<std::vector<double>> truths;
+    for (const DiffractionModel& m : truthColours)
+        if (m.built()) truths.push_back(curveOf(m));
+    out.colours = static_cast<std::int32_t>(truths.size());
+    if (truths.empty()) truths.push_back(curveOf(model));
     out.rho = measured.rho;
     const double timeBase = std::isfinite(measured.timeBaseMs) ? std::max(measured.timeBaseMs, 0.0) : 0.0;
     out.timeBaseMs = timeBase;
@@ -276,6 +285,7 @@ SimulatedErrors simulateFitErrors(std::int32_t e, EventKind kind, const RangeEnd
             sigma[k] = std::sqrt(std::max(0.0, loNoise * loNoise + (hiNoise * hiNoise - loNoise * loNoise) * share[k]));
         const DrawCorrelation c = plausibleCorrelation(normal, measured);
         correlatedNoise(normal, c.rho, c.decay, noise);
+        const std::vector<double>& truth = truths[std::size_t(draw) % truths.size()];
         for (std::size_t k = 0; k < n; ++k) curve[k] = truth[k] + sigma[k] * noise[k];
         // The draw's own levels from the same ranges, as the real fit took them.
         const double preMean = meanOver(curve, std::size_t(ends.preFirst - first), std::size_t(ends.preLast - first));

@@ -17,7 +17,9 @@ namespace orv {
 // correlation of the unocculted light — and each is fitted as the real one was: its own two
 // levels from the same ranges, the same model slid over the same fit range. The spread of the
 // fitted times about the draws' true time, widened by the frame times' own uncertainty where the
-// LED correction gives one, gives the intervals.
+// LED correction gives one, gives the intervals. Where the star's colour is not known the truths
+// take the patterns of several colours (`truthColours`), each draw one of them in turn, while
+// every fit keeps the model's.
 //
 // False alarm: event-free curves with the same noise; the statistic is the largest drop between
 // the two ranges (the drop a fit takes) as the event frame moves over the fit range, the way of
@@ -45,6 +47,7 @@ struct SimulatedErrors {
     std::int32_t draws = 0;
     double rho = 0;                            // lag-1 correlation of the noise used
     double timeBaseMs = 0;                     // the frame times' uncertainty folded in
+    std::int32_t colours = 0;                  // star colours the truths were drawn over (0: the model's)
     std::array<SimulatedInterval, 3> intervals; // 1, 2 and 3 sigma
     std::vector<double> errorsMs;               // fitted minus true of every draw, in draw order
 };
@@ -107,7 +110,13 @@ using DrawProgress = std::function<void(std::int32_t done, std::int32_t total)>;
 SimulatedErrors simulateFitErrors(std::int32_t eventFrame, EventKind kind,
                                   const RangeEnds& ends, const LevelStatistics& levels, const DiffractionModel& model,
                                   const FitSettings& settings, const FitOutcome& outcome, const MeasuredNoise& noise,
-                                  const ErrorDrawSettings& draws = {}, const DrawProgress& progress = {});
+                                  const ErrorDrawSettings& draws = {}, const DrawProgress& progress = {},
+                                  std::span<const DiffractionModel> truthColours = {});
+
+// The star colours (B - V) whose patterns the draws' truths take when the colour is not known:
+// occulted stars run from white to orange, and the model's solar-type guess can be off either
+// way. The timing moves with the pattern's colour, so the bars carry that too.
+inline constexpr std::array<double, 5> unknownColourSpread = {0.0, 0.4, 0.8, 1.2, 1.6};
 
 // The chance that noise alone gives a drop at least as large as the measured one anywhere the event
 // frame could stand in the fit range. `ranges` are the page's ranges about the event frame;

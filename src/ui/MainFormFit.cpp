@@ -401,12 +401,23 @@ void TForm1::simulateErrorBars() {
     ProgressBar1.position = 0;
     port_.processEvents();
     const MeasuredNoise noise = measuredNoise();
+    // Without the star's colour the model guessed a solar-type star: the truths take others too.
+    std::vector<DiffractionModel> colours;
+    if (fit_.model.defaultColourUsed()) {
+        ModelInputs in = fit_.model.inputs();
+        for (double bv : unknownColourSpread) {
+            in.colourBV = bv;
+            colours.emplace_back();
+            if (colours.back().buildModel(in) != ModelBuild::Built) colours.pop_back();
+        }
+    }
     fit_.simulated = simulateFitErrors(state_.runRange.eventFrame, fit_.kind, fit_.ends, fit_.levels, fit_.model,
                                        fitSettings(), fit_.outcome, noise, errorDraws,
                                        [this](std::int32_t done, std::int32_t total) {
                                            ProgressBar1.position = 90 * done / std::max(total, 1);
                                            port_.processEvents();
-                                       });
+                                       },
+                                       colours);
     fit_.falseAlarm = falseAlarmProbability(state_.frames, state_.runRange.eventFrame, fit_.kind, fitRanges6(),
                                             state_.runRange.runStart, state_.runRange.runEnd, noise, errorDraws);
     if (fit_.falseAlarm.done && fit_.falseAlarm.probability > 0.01) {

@@ -205,6 +205,42 @@ TEST(ErrorSimulationTest, ASlowPartBesideWhiteNoiseIsToldFromOneAutoregression) 
     EXPECT_GT(two.probability, 3 * one.probability);
 }
 
+// A star of unknown colour: the truths take the patterns of other colours while the fit keeps the
+// model's, so the errors carry the timing the colour moves (a redder star's wider pattern); the
+// model's own colour changes nothing.
+TEST(ErrorSimulationTest, AnUnknownColourMovesTheTruthsByThePatternsOfOtherColours) {
+    FrameArray frames = curve(true, 137, 8, 0, 7);
+    const Fitted f = fit(frames);
+    const MeasuredNoise noise = noiseOf(frames);
+    const auto bars = [&](std::span<const DiffractionModel> colours) {
+        return simulateFitErrors(eventFrame, EventKind::D, f.ends, f.levels, testModel(), f.settings, f.outcome, noise,
+                                 {400, 3}, {}, colours);
+    };
+    const auto colour = [](double bv) {
+        ModelInputs in = testModel().inputs();
+        in.colourBV = bv;
+        DiffractionModel m;
+        EXPECT_EQ(m.buildModel(in), ModelBuild::Built);
+        return m;
+    };
+    const std::vector<DiffractionModel> blue{colour(-0.3)}, red{colour(1.6)}, both{colour(-0.3), colour(1.6)};
+    const SimulatedErrors known = bars({});
+    const SimulatedErrors same = bars(std::span<const DiffractionModel>(&testModel(), 1));
+    EXPECT_EQ(known.colours, 0);
+    EXPECT_EQ(same.colours, 1);
+    EXPECT_EQ(same.errorsMs, known.errorsMs);
+    // The same noise in every case: the differences are the colours' alone.
+    const auto meanShift = [&](const SimulatedErrors& e) {
+        double sum = 0;
+        for (std::size_t k = 0; k < e.errorsMs.size(); ++k) sum += e.errorsMs[k] - known.errorsMs[k];
+        return sum / double(e.errorsMs.size());
+    };
+    const SimulatedErrors b = bars(blue), r = bars(red), mixed = bars(both);
+    EXPECT_EQ(mixed.colours, 2);
+    EXPECT_GT(std::fabs(meanShift(b) - meanShift(r)), 0.05) << meanShift(b) << " " << meanShift(r);
+    EXPECT_NEAR(meanShift(mixed), (meanShift(b) + meanShift(r)) / 2, 0.05);
+}
+
 // The frame times' own error adds to the fit's in quadrature.
 TEST(ErrorSimulationTest, TheTimeBaseErrorWidensTheBars) {
     FrameArray frames = curve(true, 137, 40, 0, 7);
