@@ -31,6 +31,7 @@ FrameArray benchFrames(const DiffractionModel& model) {
         const double noise = double(seed >> 40) / double(1ULL << 24) - 0.5;
         const double model01 = model.modelAt(nearest(123 + intervalMs * (i - 100) * 10));
         frames[std::size_t(i)].object(1).netSignal = 1000 * model01 + 100 + 60 * noise;
+        frames[std::size_t(i)].measured = 1;
         frames[std::size_t(i)].exposureMidTime = 638452388962500000 + i * 333667;
         frames[std::size_t(i)].exposureEndTime = frames[std::size_t(i)].exposureMidTime + 166833;
     }

@@ -6,6 +6,8 @@
 #include <numbers>
 #include <optional>
 #include <random>
+#include <tuple>
+#include <utility>
 
 #include "base/Numeric.h"
 
@@ -100,6 +102,20 @@ double quantile(const std::vector<double>& sorted, double q) {
     return sorted[below] + (at - double(below)) * (sorted[above] - sorted[below]);
 }
 
+// The frames around `anchor` within first .. last that hold a measurement, without a gap: frames
+// the run did not measure hold zeros, not light. first > last when the anchor itself is not measured.
+std::pair<std::int32_t, std::int32_t> measuredAround(const FrameArray& frames, std::int32_t anchor, std::int32_t first,
+                                                     std::int32_t last) {
+    const std::int32_t count = static_cast<std::int32_t>(frames.size());
+    first = std::max(first, 0);
+    last = std::min(last, count - 1);
+    if (anchor < first || anchor > last || !frames[std::size_t(anchor)].measured) return {0, -1};
+    std::int32_t a = anchor, b = anchor;
+    while (a > first && frames[std::size_t(a - 1)].measured) --a;
+    while (b < last && frames[std::size_t(b + 1)].measured) ++b;
+    return {a, b};
+}
+
 double meanOver(const std::vector<double>& values, std::size_t first, std::size_t last) {
     double sum = 0;
     for (std::size_t i = first; i <= last; ++i) sum += values[i];
@@ -121,9 +137,7 @@ double slowPartDecay(double rho, double rho2) {
 MeasuredNoise measureNoise(const FrameArray& frames, std::int32_t e, EventKind kind, const FitRanges6& r,
                            std::int32_t first, std::int32_t last) {
     MeasuredNoise out;
-    const std::int32_t count = static_cast<std::int32_t>(frames.size());
-    first = std::max(first, 0);
-    last = std::min(last, count - 1);
+    std::tie(first, last) = measuredAround(frames, e, first, last);
     if (first > last) return out;
     const auto value = [&](std::int64_t i) { return frames[std::size_t(i)].object(1).netSignal; };
 
@@ -323,9 +337,7 @@ FalseAlarm falseAlarmProbability(const FrameArray& frames, std::int32_t e, Event
                                  std::int32_t first, std::int32_t last, const MeasuredNoise& noise,
                                  const ErrorDrawSettings& drawSettings) {
     FalseAlarm out;
-    const std::int32_t count = static_cast<std::int32_t>(frames.size());
-    first = std::max(first, 0);
-    last = std::min(last, count - 1);
+    std::tie(first, last) = measuredAround(frames, e, first, last);
     if (first > last || drawSettings.draws < 1 || r.preOuter > r.preInner || r.postInner > r.postOuter) return out;
     // The event positions whose two ranges lie wholly inside first .. last; the event frame's own
     // two ranges must, too: they give the noise's scale.

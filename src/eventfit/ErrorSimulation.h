@@ -75,7 +75,8 @@ struct MeasuredNoise {
 };
 
 // The correlations over the bright side — up to the pre range's inner end for a disappearance,
-// from the post range's inner end for a reappearance, within first .. last (the measured run),
+// from the post range's inner end for a reappearance, within first .. last (the run) and the
+// frames about the event that hold a measurement,
 // at most `noiseStretchFrames` frames — about its mean, corrected for the low bias of a short
 // series' estimate. With less than twice a range's length there, the two ranges about
 // their own levels give them. rho is kept within -0.9 .. 0.9, decay below 0.95.
@@ -120,7 +121,8 @@ inline constexpr std::array<double, 5> unknownColourSpread = {0.0, 0.4, 0.8, 1.2
 
 // The chance that noise alone gives a drop at least as large as the measured one anywhere the event
 // frame could stand in the fit range. `ranges` are the page's ranges about the event frame;
-// frames outside first .. last (the measured run) take no part.
+// frames outside first .. last (the run), and beyond an unmeasured frame on either side of the
+// event frame, take no part.
 FalseAlarm falseAlarmProbability(const FrameArray& frames, std::int32_t eventFrame, EventKind kind,
                                  const FitRanges6& ranges, std::int32_t first, std::int32_t last,
                                  const MeasuredNoise& noise, const ErrorDrawSettings& draws = {});

@@ -7,6 +7,7 @@
 
 #include "base/Numeric.h"
 #include "ledtime/ExposureTimes.h"
+#include "ledtime/LedTimingModel.h"
 
 namespace orv {
 
@@ -93,8 +94,10 @@ AppliedCorrection applyCorrection(MeasurementState& state, const CorrectionLineS
     return result;
 }
 
-double correctionUncertaintyMs(const CorrectionLineStore& lines, std::int32_t frameCount,
-                                 std::int32_t sequenceNumber) {
+namespace {
+
+// The lines' own part of the uncertainty: their scatter about the correction, or their error column.
+double correctionScatterMs(const CorrectionLineStore& lines, std::int32_t frameCount, std::int32_t sequenceNumber) {
     const CorrectionKind kind = chooseCorrectionKind(lines.frameCells(), frameCount);
     const std::vector<LedCorrectionLine>& all = lines.lines();
     const double n = double(all.size());
@@ -134,5 +137,46 @@ double correctionUncertaintyMs(const CorrectionLineStore& lines, std::int32_t fr
     }
     return std::isfinite(result) ? std::max(result, own) : own;
 }
+
+// How much the corrected time of the frame `sequenceNumber` moves per ms of error in the frame
+// interval the lines were read with. A line's onset is its frame's regular time plus the ramp's
+// offset, offset = residual x q with residual = 1000 - W x interval, so a line's correction moves
+// by -(its frame's place from the stamps' centre) + W q; the frame's own regular time moves by its
+// place from that centre. A constant correction takes the lines' mean, a linear one their line,
+// which takes the places up exactly and leaves W q.
+double intervalSensitivity(const std::vector<LedCorrectionLine>& all, CorrectionKind kind,
+                           std::int32_t sequenceNumber, double intervalMs) {
+    const LedTimingModel model = timingModel(intervalMs);
+    if (!model.valid || model.residualMs == 0 || all.empty()) return 0;
+    const double w = double(model.wholeFrames);
+    const auto q = [&](const LedCorrectionLine& l) { return l.offsetMs / model.residualMs; };
+    if (kind == CorrectionKind::Constant || all.size() < 2) {
+        double places = 0, qs = 0;
+        for (const LedCorrectionLine& l : all) {
+            places += double(l.sequenceNumber);
+            qs += q(l);
+        }
+        const double n = double(all.size());
+        return double(sequenceNumber) - places / n + w * qs / n;
+    }
+    LineSums sums;
+    for (const LedCorrectionLine& l : all) sums.add(double(l.sequenceNumber), q(l));
+    const LineFit line = sums.fit();
+    return w * (line.slope * double(sequenceNumber) + line.intercept);
+}
+
+} // namespace
+
+double correctionUncertaintyMs(const CorrectionLineStore& lines, std::int32_t frameCount,
+                                 std::int32_t sequenceNumber, double intervalMs, double intervalSeMs) {
+    const double statistical = correctionScatterMs(lines, frameCount, sequenceNumber);
+    if (!(intervalMs > 0) || !(intervalSeMs > 0) || !std::isfinite(intervalMs) || !std::isfinite(intervalSeMs))
+        return statistical;
+    const double k = intervalSensitivity(lines.lines(), chooseCorrectionKind(lines.frameCells(), frameCount),
+                                         sequenceNumber, intervalMs);
+    const double total = std::hypot(statistical, k * intervalSeMs);
+    return std::isfinite(total) ? total : statistical;
+}
+
 
 } // namespace orv

@@ -58,7 +58,12 @@ AppliedCorrection applyCorrection(MeasurementState& state, const CorrectionLineS
 // correction, their straight line for a linear one; the standard error there) and the lines' own
 // error column (the scatter of each ramp fit's flashes about it; lines read from one ramp share it,
 // so their agreement says nothing). 0 without lines.
+//
+// Where the frame interval fitted to the stamps is given with its standard error, its error is
+// added in quadrature: a ramp turns LED levels into time through the interval (the onset drifts
+// through the frames by 1000 - wholeFrames x interval ms a second, and a ramp may reach over tens
+// of seconds), and a constant correction also carries it from the flash frames to this one.
 double correctionUncertaintyMs(const CorrectionLineStore& lines, std::int32_t frameCount,
-                                 std::int32_t sequenceNumber);
+                                 std::int32_t sequenceNumber, double intervalMs = 0, double intervalSeMs = 0);
 
 } // namespace orv

@@ -35,6 +35,7 @@ public:
     double openIntervalMs = 0;
     double openFrameRate = 0;
     double fittedIntervalMs = 0;
+    double fittedIntervalSeMs = 0; // its standard error from the stamps' scatter; 0 when not known
 
     // Fixed tables, computed once.
     DistanceTable distances;

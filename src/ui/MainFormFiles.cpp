@@ -132,6 +132,7 @@ bool TForm1::loadResultFile(const std::filesystem::path& path) {
     resultReservedWord_ = header.reservedWord;
     rawIntervalMs = header.rawIntervalMs;
     state_.fittedIntervalMs = header.fittedIntervalMs;
+    state_.fittedIntervalSeMs = 0; // the result file does not keep it
     // The frame interval box shows the stamps' fitted interval, as it did after the LED reading,
     // so that a fit of the loaded run is the fit it had before it was saved.
     if (state_.fittedIntervalMs > 0 && state_.fittedIntervalMs < 1e6) Edit7.text = fixed(state_.fittedIntervalMs, 4);

@@ -442,7 +442,8 @@ MeasuredNoise TForm1::measuredNoise() const {
     const std::int32_t count = static_cast<std::int32_t>(state_.frames.size());
     if (state_.timeState == TimeState::Corrected && count > 0) {
         const FrameRecord& f = state_.frameRecord(std::clamp<std::int32_t>(state_.runRange.eventFrame, 0, count - 1));
-        noise.timeBaseMs = correctionUncertaintyMs(lines_, count, f.sequenceNumber);
+        noise.timeBaseMs = correctionUncertaintyMs(lines_, count, f.sequenceNumber, state_.fittedIntervalMs,
+                                                   state_.fittedIntervalSeMs);
     }
     return noise;
 }

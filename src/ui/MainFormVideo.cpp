@@ -141,6 +141,7 @@ void TForm1::analyseFrameStamps() {
     StampRegression regression = timeStampRegression(state_.frames);
     if (!regression.done) return;
     state_.fittedIntervalMs = regression.fittedIntervalMs;
+    state_.fittedIntervalSeMs = regression.intervalSeMs;
     Edit7.text = fixed(state_.fittedIntervalMs, 4);
     applyFitRanges(resetFitRanges(state_.openIntervalMs));
 }

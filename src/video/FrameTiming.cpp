@@ -358,6 +358,17 @@ StampRegression timeStampRegression(FrameArray& f) {
     r.slope = double(slope);
     r.intercept = double(my - slope * mx);
     r.fittedIntervalMs = r.slope / double(ticksPerMillisecond);
+    if (n > 2 && sxx > 0) {
+        long double squares = 0;
+        for (const FrameRecord& rec : f) {
+            if (!fits(rec)) continue;
+            const long double residual = (long double)(rec.stampTime - r.reference) -
+                                         ((long double)r.intercept + slope * (long double)rec.sequenceNumber);
+            squares += residual * residual;
+        }
+        const double se = double(std::sqrt(squares / (n - 2) / sxx)) / double(ticksPerMillisecond);
+        r.intervalSeMs = std::isfinite(se) ? se : 0.0;
+    }
     for (FrameRecord& rec : f) rec.sequenceTime = rec.sequenceNumber >= 0 ? lineTime(r, rec.sequenceNumber) : 0;
     return r;
 }

@@ -74,6 +74,9 @@ struct StampRegression {
     double intercept = 0; // ticks, at sequence number 0, relative to `reference`
     TickTime reference = 0;
     double fittedIntervalMs = 0;
+    // Standard error of the fitted interval from the stamps' scatter about the line; 0 with fewer
+    // than three stamps.
+    double intervalSeMs = 0;
 };
 
 // A straight line through the usable stamps against their sequence numbers; gives every frame

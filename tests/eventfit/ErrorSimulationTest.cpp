@@ -43,6 +43,7 @@ FrameArray curve(bool event, std::int32_t trueShift, double sigma, double rho, s
         const double m = event ? testModel().modelAt(nearest(trueShift + offset)) : 1.0;
         u = i == 0 ? normal(engine) : rho * u + std::sqrt(1 - rho * rho) * normal(engine);
         frames[std::size_t(i)].object(1).netSignal = 200 + 800 * m + sigma * u;
+        frames[std::size_t(i)].measured = 1;
         frames[std::size_t(i)].exposureMidTime = t0 + i * 400'000;
         frames[std::size_t(i)].exposureEndTime = t0 + i * 400'000 + 200'000;
     }
@@ -144,6 +145,7 @@ TEST(ErrorSimulationTest, TheCorrelationIsMeasuredOnTheBrightSide) {
     for (int i = 0; i < 121; ++i) {
         u = i < 50 ? 0.8 * u + 0.6 * normal(engine) : normal(engine);
         frames[std::size_t(i)].object(1).netSignal = 1000 + 40 * u;
+        frames[std::size_t(i)].measured = 1;
     }
     const MeasuredNoise d = measureNoise(frames, eventFrame, EventKind::D, ranges(), 0, 120);
     EXPECT_EQ(d.first, 0);
@@ -159,6 +161,13 @@ TEST(ErrorSimulationTest, TheCorrelationIsMeasuredOnTheBrightSide) {
     EXPECT_EQ(shortSide.first, -1);
     EXPECT_GT(shortSide.rho, -0.9);
     EXPECT_LT(shortSide.rho, 0.9);
+    // A frame the run did not measure holds zeros, not light: the bright side starts after it.
+    const double kept = d.rho;
+    frames[0] = FrameRecord{};
+    const MeasuredNoise afterGap = measureNoise(frames, eventFrame, EventKind::D, ranges(), 0, 120);
+    EXPECT_EQ(afterGap.first, 1);
+    EXPECT_NEAR(afterGap.rho, kept, 0.05);
+    EXPECT_EQ(measureNoise(frames, 0, EventKind::R, ranges(), 0, 120).frames, 0) << "an unmeasured event frame";
     // A NaN in the light gives no correlation rather than a NaN one.
     frames[20].object(1).netSignal = std::nan("");
     EXPECT_EQ(measureNoise(frames, eventFrame, EventKind::D, ranges(), 0, 120).rho, 0);
@@ -178,6 +187,7 @@ TEST(ErrorSimulationTest, ASlowPartBesideWhiteNoiseIsToldFromOneAutoregression) 
             a = i == 0 ? normal(engine) : decay * a + std::sqrt(1 - decay * decay) * normal(engine);
             frames[i].object(1).netSignal =
                 1000 + 50 * (std::sqrt(slowShare) * a + std::sqrt(1 - slowShare) * normal(engine));
+            frames[i].measured = 1;
         }
         return measureNoise(frames, 2900, EventKind::D, ranges(), 0, 2999);
     };
@@ -195,7 +205,10 @@ TEST(ErrorSimulationTest, ASlowPartBesideWhiteNoiseIsToldFromOneAutoregression) 
     FrameArray frames(121);
     std::mt19937_64 engine(8);
     std::normal_distribution<double> normal;
-    for (int i = 0; i < 121; ++i) frames[std::size_t(i)].object(1).netSignal = (i < eventFrame ? 1060 : 1000) + 40 * normal(engine);
+    for (int i = 0; i < 121; ++i) {
+        frames[std::size_t(i)].object(1).netSignal = (i < eventFrame ? 1060 : 1000) + 40 * normal(engine);
+        frames[std::size_t(i)].measured = 1;
+    }
     MeasuredNoise noise;
     noise.rho = 0.4;
     const FalseAlarm one = falseAlarmProbability(frames, eventFrame, EventKind::D, ranges(), 0, 120, noise);

@@ -303,6 +303,31 @@ TEST(CorrectionLinesTest, TheLinesScatterGivesTheStandardErrorOfTheCorrectedTime
     EXPECT_EQ(correctionUncertaintyMs(store({}), 1000, 500), 0);
 }
 
+// The interval fitted to the stamps turns a ramp's levels into time (the onset drifts by
+// 1000 - 30 x 33.3667 = -1.001 ms a second at 29.97 fps), so its error moves the correction by
+// (frames from the flash) + 30 x (the ramp's offset in seconds). Lines read from one ramp hold
+// offsets a second apart for flashes 30 frames apart and give the same figure for a constant and
+// a linear correction.
+TEST(CorrectionLinesTest, TheFittedIntervalsErrorMovesTheCorrectionThroughTheRamp) {
+    const double interval = 33.3667, residual = 1000 - 30 * interval, se = 0.001;
+    const auto ramp = [&](std::initializer_list<int> flashes) {
+        CorrectionLineStore s;
+        for (int frame : flashes) {
+            const double seconds = 20.0 + (frame - 25) / 30.0; // q at each flash
+            s.add({frame, frame, residual * seconds, -42.0, -0.1});
+        }
+        return s;
+    };
+    const double k = (90 - 25) + 30 * 20.0;
+    EXPECT_NEAR(correctionUncertaintyMs(ramp({25}), 300, 90, interval, se), std::hypot(0.1, k * se), 1e-9);
+    EXPECT_NEAR(correctionUncertaintyMs(ramp({25, 55, 85, 115, 145, 175, 205, 235, 265, 295}), 300, 90, interval, se),
+                std::hypot(0.1, k * se), 1e-9);
+    // Without the interval's error only the lines' own uncertainty is left.
+    EXPECT_NEAR(correctionUncertaintyMs(ramp({25}), 300, 90, interval, 0), 0.1, 1e-12);
+    // An interval that leaves the onset in place (whole frames a second) gives the ramp nothing to scale.
+    EXPECT_NEAR(correctionUncertaintyMs(ramp({25}), 300, 90, 40.0, se), 0.1, 1e-12);
+}
+
 TEST(CorrectionLinesTest, AnAutomaticCorrectionChangesNothingWithoutAUsableLed) {
     struct Case {
         const char* what;

@@ -71,6 +71,24 @@ TEST(FrameDropAnalysisTest, SteadyStampsHaveNoDropAndLieOnTheLine) {
     }
 }
 
+// The fitted interval's standard error comes from the stamps' scatter about the line: none for
+// steady stamps; for stamps 1 ms early and late in turn, sqrt(sum r^2 / (n - 2) / sum (x - mean)^2).
+TEST(FrameDropAnalysisTest, TheIntervalsStandardErrorFollowsTheStampsScatter) {
+    auto steady = framesFromStamps(steadyStamps(300, 40 * ms));
+    frameDropAnalysis(steady);
+    EXPECT_EQ(timeStampRegression(steady).intervalSeMs, 0);
+
+    std::vector<TickTime> stamps = steadyStamps(300, 40 * ms);
+    for (std::size_t i = 0; i < stamps.size(); ++i) stamps[i] += (i % 2 == 0 ? -1 : 1) * ms;
+    auto jittered = framesFromStamps(stamps);
+    frameDropAnalysis(jittered);
+    const StampRegression r = timeStampRegression(jittered);
+    // The alternation leans the line by a little; its residuals stay close to 1 ms.
+    const double n = 300, sxx = n * (n * n - 1) / 12;
+    EXPECT_NEAR(r.intervalSeMs, 1.0 / std::sqrt(sxx), 0.02 / std::sqrt(sxx));
+    EXPECT_NEAR(r.fittedIntervalMs, 40.0, 3 * r.intervalSeMs);
+}
+
 TEST(FrameDropAnalysisTest, ThreeMissingFramesAreFlaggedAndTheCountResumes) {
     auto frames = framesFromStamps(steadyStamps(200, 40 * ms, {{99, 3}}));
     const DropAnalysis a = frameDropAnalysis(frames);
