@@ -12,6 +12,10 @@ struct LedCorrectionLine {
     double offsetMs = 0;             // from the frame's sequenceTime to the flash onset
     double correctionMs = 0;         // to add to the frame times so the onset falls on a whole second
     double errorMs = 0;              // scatter of the ramp fit; carries the sign of the drift
+    // Standard error of offsetMs from the ramp's points: where the ramp reaches zero is found by
+    // reaching beyond them, often by tens of seconds, and its error grows with the reach. 0 with
+    // fewer than three points.
+    double offsetSeMs = 0;
     bool operator==(const LedCorrectionLine&) const = default;
 };
 

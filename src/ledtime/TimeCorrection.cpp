@@ -102,8 +102,13 @@ double correctionScatterMs(const CorrectionLineStore& lines, std::int32_t frameC
     const std::vector<LedCorrectionLine>& all = lines.lines();
     const double n = double(all.size());
     if (kind == CorrectionKind::None || all.empty()) return 0;
+    // Each line's own figure: the ramp's scatter, or the standard error of its offset where the
+    // ramp had to reach further than its points' scatter.
     double own = 0;
-    for (const LedCorrectionLine& l : all) own += l.errorMs * l.errorMs;
+    for (const LedCorrectionLine& l : all) {
+        const double e = std::max(std::abs(l.errorMs), l.offsetSeMs);
+        own += e * e;
+    }
     own = std::sqrt(own / n);
     if (!std::isfinite(own)) own = 0;
     double result = 0;

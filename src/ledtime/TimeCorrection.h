@@ -56,8 +56,9 @@ AppliedCorrection applyCorrection(MeasurementState& state, const CorrectionLineS
 // How far, in ms, the correction that applyCorrection gives the frame of this sequence number may
 // be off: the larger of the lines' scatter about the correction (about their mean for a constant
 // correction, their straight line for a linear one; the standard error there) and the lines' own
-// error column (the scatter of each ramp fit's flashes about it; lines read from one ramp share it,
-// so their agreement says nothing). 0 without lines.
+// error column (the scatter of each ramp fit's flashes about it, or the standard error of its offset
+// when that is larger; lines read from one ramp share it, so their agreement says nothing). 0
+// without lines.
 //
 // Where the frame interval fitted to the stamps is given with its standard error, its error is
 // added in quadrature: a ramp turns LED levels into time through the interval (the onset drifts

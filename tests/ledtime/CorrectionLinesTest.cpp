@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -66,8 +67,37 @@ TEST(CorrectionLinesTest, TheRampFitReadsTheOnsetFromWhereTheRampReachesZero) {
     EXPECT_NEAR(fit.line.errorMs, std::sqrt(1.0 / 300) * model.residualMs, 1e-12);
     EXPECT_LT(fit.line.errorMs, 0);
 
+    // The offset's standard error reaches from the points' middle (0 s) to the zero at -241/30 s.
+    const double x0 = -241.0 / 30;
+    EXPECT_NEAR(fit.line.offsetSeMs, std::sqrt(6.0 / 900 * (1.0 / 3 + x0 * x0 / 2)) * std::abs(model.residualMs),
+                1e-12);
+
     // Onsets moving later give a positive error.
     EXPECT_GT(fitRamp(r.state, 0, 199, 100, timingModel(33.3)).line.errorMs, 0);
+}
+
+// Far from its points the ramp's zero is known less well than their scatter says: the offsets
+// of many noisy ramps spread as their standard error says, several times the error column.
+TEST(CorrectionLinesTest, TheOffsetsStandardErrorHoldsForARampReachingBeyondItsPoints) {
+    const LedTimingModel model = timingModel(1000.0 / 29.97);
+    std::mt19937_64 engine(5);
+    std::normal_distribution<double> noise(0.0, 3.0);
+    double sum = 0, sumSq = 0, seSq = 0, errorSq = 0;
+    const int ramps = 2000;
+    for (int k = 0; k < ramps; ++k) {
+        RampFrames r(400);
+        // Ten flashes 0 .. 9 s after frame 40, on a ramp that reaches zero 20 s before it.
+        for (int x = 0; x < 10; ++x) r.point(40 + 30 * x, 200 + 10 * x + noise(engine));
+        const RampFit fit = fitRamp(r.state, 0, 399, 40, model);
+        ASSERT_TRUE(fit.fitted);
+        sum += fit.line.offsetMs;
+        sumSq += fit.line.offsetMs * fit.line.offsetMs;
+        seSq += fit.line.offsetSeMs * fit.line.offsetSeMs;
+        errorSq += fit.line.errorMs * fit.line.errorMs;
+    }
+    const double spread = std::sqrt(sumSq / ramps - (sum / ramps) * (sum / ramps));
+    EXPECT_NEAR(std::sqrt(seSq / ramps), spread, 0.1 * spread);
+    EXPECT_GT(spread, 2 * std::sqrt(errorSq / ramps));
 }
 
 TEST(CorrectionLinesTest, WholeSecondsCountFromTheSequenceNumbersTowardZero) {
