@@ -167,11 +167,13 @@ int runLed(const std::vector<std::string>& words, const CliContext& context) {
             j.key("offsetMs").value(l.offsetMs);
             j.key("correctionMs").value(l.correctionMs);
             j.key("errorMs").value(l.errorMs);
+            j.key("offsetSeMs").value(l.offsetSeMs);
             j.endObject();
         }
         j.endArray();
         j.key("rawIntervalMs").value(form.rawIntervalMs);
         j.key("fittedIntervalMs").value(state.fittedIntervalMs);
+        j.key("fittedIntervalSeMs").value(state.fittedIntervalSeMs);
         j.key("correctedIntervalMs").value(form.correctedIntervalMs);
         j.key("TimeState").value(static_cast<std::int32_t>(state.timeState));
         j.key("memo").beginArray();

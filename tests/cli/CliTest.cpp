@@ -529,8 +529,11 @@ TEST(CliLedTest, FlashEdgesAtBothEndsOfAMinuteAreChosenOnTheGraph) {
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0].toObject()["frameIndex"].toInt(), first);
     EXPECT_EQ(lines[1].toObject()["frameIndex"].toInt(), last);
-    for (const auto& l : lines) // the capture clock runs 42.7 ms ahead
+    for (const auto& l : lines) { // the capture clock runs 42.7 ms ahead
         EXPECT_NEAR(l.toObject()["correctionMs"].toDouble(), -42.7, 5.0);
+        EXPECT_GT(l.toObject()["offsetSeMs"].toDouble(), 0) << "six flashes give the offset a standard error";
+    }
+    EXPECT_TRUE(parse(both.out)["fittedIntervalSeMs"].isDouble());
 
     // A frame that is no flash edge is refused with the edges around it.
     int plain = first + 1;
