@@ -264,14 +264,15 @@ SimulatedErrors simulateFitErrors(std::int32_t e, EventKind kind, const RangeEnd
     const std::int32_t loCount = d ? levels.postCount : levels.preCount;
     const double amplitude = outcome.hi - outcome.lo;
     std::vector<double> share(n), sigma(n);
+    const auto patternAt = [&](const DiffractionModel& m, std::size_t k) {
+        return m.modelAt(nearest(double(outcome.bestShift) + offsetOf(first + std::int32_t(k))));
+    };
     const auto curveOf = [&](const DiffractionModel& m) {
         std::vector<double> values(n);
-        for (std::size_t k = 0; k < n; ++k)
-            values[k] = outcome.lo + amplitude * m.modelAt(nearest(double(outcome.bestShift) + offsetOf(first + std::int32_t(k))));
+        for (std::size_t k = 0; k < n; ++k) values[k] = outcome.lo + amplitude * patternAt(m, k);
         return values;
     };
-    for (std::size_t k = 0; k < n; ++k)
-        share[k] = std::clamp(model.modelAt(nearest(double(outcome.bestShift) + offsetOf(first + std::int32_t(k)))), 0.0, 1.5);
+    for (std::size_t k = 0; k < n; ++k) share[k] = std::clamp(patternAt(model, k), 0.0, 1.5);
     // The draws' true curves: the model's, or one per colour when the colour is not known.
     std::vector<std::vector<double>> truths;
     for (const DiffractionModel& m : truthColours)

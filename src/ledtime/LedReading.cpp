@@ -32,10 +32,7 @@ void readFitsTimes(MeasurementState& state, const std::vector<LedFrameSample>& s
     reading.missingExposures = ends.missingExposures;
     reading.unusableStamps = ends.unusableStamps;
     reading.regression = timeStampRegression(frames);
-    if (reading.regression.done) {
-        state.fittedIntervalMs = reading.regression.fittedIntervalMs;
-        state.fittedIntervalSeMs = reading.regression.intervalSeMs;
-    }
+    keepFittedInterval(state, reading.regression);
     reading.fitRanges = resetFitRanges(state.openIntervalMs);
     state.ledGraphState = 1;
     if (exact) {
@@ -143,10 +140,7 @@ LedReading readLedBrightness(MeasurementState& state, CorrectionLineStore& lines
     reading.missingExposures = ends.missingExposures;
     reading.unusableStamps = ends.unusableStamps;
     reading.regression = timeStampRegression(frames);
-    if (reading.regression.done) {
-        state.fittedIntervalMs = reading.regression.fittedIntervalMs;
-        state.fittedIntervalSeMs = reading.regression.intervalSeMs;
-    }
+    keepFittedInterval(state, reading.regression);
     reading.fitRanges = resetFitRanges(state.openIntervalMs);
 
     setStartAndMidFromEnds(frames, &FrameRecord::sequenceTime,

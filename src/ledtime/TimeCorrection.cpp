@@ -97,8 +97,7 @@ AppliedCorrection applyCorrection(MeasurementState& state, const CorrectionLineS
 namespace {
 
 // The lines' own part of the uncertainty: their scatter about the correction, or their error column.
-double correctionScatterMs(const CorrectionLineStore& lines, std::int32_t frameCount, std::int32_t sequenceNumber) {
-    const CorrectionKind kind = chooseCorrectionKind(lines.frameCells(), frameCount);
+double correctionScatterMs(const CorrectionLineStore& lines, CorrectionKind kind, std::int32_t sequenceNumber) {
     const std::vector<LedCorrectionLine>& all = lines.lines();
     const double n = double(all.size());
     if (kind == CorrectionKind::None || all.empty()) return 0;
@@ -174,14 +173,13 @@ double intervalSensitivity(const std::vector<LedCorrectionLine>& all, Correction
 
 double correctionUncertaintyMs(const CorrectionLineStore& lines, std::int32_t frameCount,
                                  std::int32_t sequenceNumber, double intervalMs, double intervalSeMs) {
-    const double statistical = correctionScatterMs(lines, frameCount, sequenceNumber);
+    const CorrectionKind kind = chooseCorrectionKind(lines.frameCells(), frameCount);
+    const double statistical = correctionScatterMs(lines, kind, sequenceNumber);
     if (!(intervalMs > 0) || !(intervalSeMs > 0) || !std::isfinite(intervalMs) || !std::isfinite(intervalSeMs))
         return statistical;
-    const double k = intervalSensitivity(lines.lines(), chooseCorrectionKind(lines.frameCells(), frameCount),
-                                         sequenceNumber, intervalMs);
+    const double k = intervalSensitivity(lines.lines(), kind, sequenceNumber, intervalMs);
     const double total = std::hypot(statistical, k * intervalSeMs);
     return std::isfinite(total) ? total : statistical;
 }
-
 
 } // namespace orv

@@ -140,8 +140,7 @@ void TForm1::analyseFrameStamps() {
     Memo3.lines = frameDropAnalysis(state_.frames).memo;
     StampRegression regression = timeStampRegression(state_.frames);
     if (!regression.done) return;
-    state_.fittedIntervalMs = regression.fittedIntervalMs;
-    state_.fittedIntervalSeMs = regression.intervalSeMs;
+    keepFittedInterval(state_, regression);
     Edit7.text = fixed(state_.fittedIntervalMs, 4);
     applyFitRanges(resetFitRanges(state_.openIntervalMs));
 }

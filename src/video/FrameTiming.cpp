@@ -318,6 +318,12 @@ DropAnalysis frameDropAnalysis(FrameArray& f) {
     return result;
 }
 
+void keepFittedInterval(MeasurementState& state, const StampRegression& regression) {
+    if (!regression.done) return;
+    state.fittedIntervalMs = regression.fittedIntervalMs;
+    state.fittedIntervalSeMs = regression.intervalSeMs;
+}
+
 TickTime lineTime(const StampRegression& line, double sequenceNumber) {
     const long double t = (long double)line.reference + (long double)sequenceNumber * line.slope + line.intercept;
     if (!(t >= 0.0L)) return 0;

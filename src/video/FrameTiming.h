@@ -83,6 +83,9 @@ struct StampRegression {
 // that has a sequence number its regular time on that line (sequenceTime), and 0 to the others.
 StampRegression timeStampRegression(FrameArray& frames);
 
+// Keeps a done regression's interval and its standard error in the state; a failed one changes nothing.
+void keepFittedInterval(MeasurementState& state, const StampRegression& regression);
+
 // The time on a regression line for a sequence number, held within year 1 .. 9999.
 TickTime lineTime(const StampRegression& line, double sequenceNumber);
 
