@@ -23,7 +23,7 @@ struct Command {
 const std::vector<Command>& commands() {
     static const std::vector<Command> list = {
         {"info", "the header, capture settings and stamps of a video, or a result file", orv::cli::runInfo},
-        {"timing", "every frame's stamp, the dropped frames and the fitted frame interval", orv::cli::runTiming},
+        {"timing", "every frame's stamp, the dropped frames and the fitted interval", orv::cli::runTiming},
         {"measure", "a measurement run of the stars placed, frame by frame", orv::cli::runMeasure},
         {"led", "read the GPS LED and correct every frame's time to UTC", orv::cli::runLed},
         {"reduce", "a whole observation: LED, run, identification, fits and reports", orv::cli::runReduce},
