@@ -18,10 +18,11 @@
 
 namespace {
 
-constexpr const char* usage = "usage: orvanta [VIDEO [SETTINGS]]\n"
+constexpr const char* usage = "usage: orvanta [VIDEO [SETTINGS] | FILE.ovx]\n"
                               "\n"
                               "Opens the window, with VIDEO open when one is given. SETTINGS is a capture\n"
-                              "settings file to use in place of the one beside the video.\n"
+                              "settings file to use in place of the one beside the video. A measurement\n"
+                              "result file (FILE.ovx) is loaded with the video it names.\n"
                               "\n"
                               "  --help     this text\n"
                               "  --version  the program's name and version\n"

@@ -67,4 +67,10 @@ int fail(int code, const std::string& message) {
     return code;
 }
 
+int printHelp(const std::string& usage) {
+    std::cout << usage;
+    if (usage.empty() || usage.back() != '\n') std::cout << '\n';
+    return exitDone;
+}
+
 } // namespace orv::cli

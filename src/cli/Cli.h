@@ -38,6 +38,8 @@ bool parsePoint(const std::string& text, std::pair<int, int>& point);
 
 // Prints one line to stderr and returns the code, so commands can `return fail(...)`.
 int fail(int code, const std::string& message);
+// Prints a command's usage to stdout, as its --help, and returns exitDone.
+int printHelp(const std::string& usage);
 
 // What every command may need from the process.
 struct CliContext {

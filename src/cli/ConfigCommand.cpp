@@ -8,9 +8,11 @@
 namespace orv::cli {
 
 int runConfig(const std::vector<std::string>& words, const CliContext& context) {
-    Arguments args(words, {}, {"--json"});
+    constexpr const char* usage = "usage: orvanta-cli config [--json]";
+    Arguments args(words, {}, {"--json", "--help"});
+    if (args.flag("--help")) return printHelp(usage);
     if (!args.valid()) return fail(exitUsage, args.error());
-    if (!args.positional().empty()) return fail(exitUsage, "usage: orvanta-cli config [--json]");
+    if (!args.positional().empty()) return fail(exitUsage, usage);
 
     auto folder = configFolder(context.programDir);
     if (!folder) return fail(exitUnusableInput, folder.message());

@@ -1,4 +1,3 @@
-#include <cctype>
 #include <filesystem>
 #include <iostream>
 
@@ -7,6 +6,7 @@
 #include "cli/Cli.h"
 #include "cli/Json.h"
 #include "cli/VideoSession.h"
+#include "reports/ResultFile.h"
 #include "video/FileInfoText.h"
 
 namespace orv::cli {
@@ -109,19 +109,14 @@ void writeFitsJson(JsonWriter& j, const FrameSource& source) {
     j.endObject();
 }
 
-bool isResultFileName(const std::string& name) {
-    std::string ext = std::filesystem::path(name).extension().string();
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".ovx";
-}
-
 } // namespace
 
 int runInfo(const std::vector<std::string>& words, const CliContext& context) {
-    Arguments args(words, {"--settings"}, {"--json"});
+    constexpr const char* usage = "usage: orvanta-cli info VIDEO|FILE.ovx [--settings FILE] [--json]";
+    Arguments args(words, {"--settings"}, {"--json", "--help"});
+    if (args.flag("--help")) return printHelp(usage);
     if (!args.valid()) return fail(exitUsage, args.error());
-    if (args.positional().size() != 1)
-        return fail(exitUsage, "usage: orvanta-cli info VIDEO|FILE.ovx [--settings FILE] [--json]");
+    if (args.positional().size() != 1) return fail(exitUsage, usage);
     if (isResultFileName(args.positional()[0])) return runResultFileInfo(args.positional()[0], args.flag("--json"));
 
     auto opened = openVideoSession(args.positional()[0], args.option("--settings"), context);

@@ -32,7 +32,8 @@ constexpr const char* modelUsage =
     "  --time-diff T       time between the components' events, ms, 0 .. 2000 (0: a single star)\n"
     "  --interval-ms E     the exposure the model is averaged over, ms (100)\n"
     "  --camera-row R      row of the camera table, 0 (Undefined, flat) .. 10 (0)\n"
-    "  --sensitivity FILE  the camera table (CCDSpectralSensitivity.csv beside the program)\n"
+    "  --sensitivity FILE  the camera table (CCDSpectralSensitivity.csv beside the program, or in\n"
+    "                      ../share/orvanta once installed)\n"
     "  --chart FILE.png    the spectral chart of the star, air and camera\n";
 
 bool parseDouble(const std::string& text, double& out) {
@@ -96,7 +97,7 @@ int runModel(const std::vector<std::string>& words, const CliContext& context) {
         return fail(exitUsage, "--camera-row needs a row from 0 to 10");
 
     // The camera table is read as the program reads it before every fit: the file given, or the
-    // one beside the program; without a file every row is flat.
+    // one beside the program or in the installed share folder; without a file every row is flat.
     const std::filesystem::path table =
         args.option("--sensitivity") ? std::filesystem::path(*args.option("--sensitivity"))
                                      : findSensitivityFile(context.programDir);

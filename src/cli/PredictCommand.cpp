@@ -107,10 +107,11 @@ void writeEvent(JsonWriter& j, const PredictionEvent& e) {
 } // namespace
 
 int runPredict(const std::vector<std::string>& words, const CliContext& context) {
-    Arguments args(words, {"--select"}, {"--json"});
+    constexpr const char* usage = "usage: orvanta-cli predict FILE.xml [--select I] [--json]";
+    Arguments args(words, {"--select"}, {"--json", "--help"});
+    if (args.flag("--help")) return printHelp(usage);
     if (!args.valid()) return fail(exitUsage, args.error());
-    if (args.positional().size() != 1)
-        return fail(exitUsage, "usage: orvanta-cli predict FILE.xml [--select I] [--json]");
+    if (args.positional().size() != 1) return fail(exitUsage, usage);
     std::optional<int> select;
     if (auto text = args.option("--select")) {
         int value = 0;

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "base/FileIo.h"
 #include "base/Numeric.h"
 #include "cli/Cli.h"
 #include "cli/Json.h"
@@ -151,6 +152,9 @@ void writeEventJson(JsonWriter& j, const ui::TForm1& form, const EventRequest& e
     j.key("stepHeight").value(in.stepHeightPct);
     j.key("timeDifference").value(in.timeDifferenceMs);
     j.key("cameraRow").value(form.spectral().modelCameraRow);
+    // As `model` names it: the table the weights were built from.
+    j.key("sensitivityFile").value(form.sensitivityFile().empty() ? std::string("none (flat)")
+                                                                  : pathText(form.sensitivityFile()));
     j.key("defaultGeometry").value(form.defaultModelGeometryUsed());
     j.endObject();
     j.key("fitted").value(o.fitted && !e.miss);

@@ -11,11 +11,11 @@
 namespace orv::cli {
 
 int runTiming(const std::vector<std::string>& words, const CliContext& context) {
-    Arguments args(words, {"--settings", "--graph"}, {"--json"});
+    constexpr const char* usage = "usage: orvanta-cli timing VIDEO [--settings FILE] [--json] [--graph FILE.png]";
+    Arguments args(words, {"--settings", "--graph"}, {"--json", "--help"});
+    if (args.flag("--help")) return printHelp(usage);
     if (!args.valid()) return fail(exitUsage, args.error());
-    if (args.positional().size() != 1)
-        return fail(exitUsage,
-                    "usage: orvanta-cli timing VIDEO [--settings FILE] [--json] [--graph FILE.png]");
+    if (args.positional().size() != 1) return fail(exitUsage, usage);
 
     auto opened = openVideoSession(args.positional()[0], args.option("--settings"), context);
     if (auto* code = std::get_if<int>(&opened)) return *code;

@@ -3,12 +3,16 @@
 #include <iostream>
 
 #include "base/Numeric.h"
+#include "reports/ResultFile.h"
 
 namespace orv::cli {
 
 std::variant<std::unique_ptr<VideoSession>, int> openVideoSession(const std::string& video,
                                                                   const std::optional<std::string>& settings,
                                                                   const CliContext& context) {
+    // The window's command line would load a result file instead of opening a video.
+    if (isResultFileName(video))
+        return fail(exitUsage, video + " is a measurement result file, not a video: reduce --load takes it up");
     auto session = std::make_unique<VideoSession>();
     session->windows = std::make_unique<ui::OrvantaWindows>(session->port, context.programDir);
     session->form = &session->windows->form1;

@@ -1,6 +1,7 @@
 #include "reports/ResultFile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "base/ByteOrder.h"
@@ -112,6 +113,12 @@ Result<std::string> plainVideoName(std::string_view stored) {
 
 std::string defaultResultName(const std::filesystem::path& videoPath) {
     return pathText(videoPath.stem()) + ".ovx";
+}
+
+bool isResultFileName(const std::filesystem::path& path) {
+    std::string ext = pathText(path.extension());
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".ovx";
 }
 
 std::int32_t storedTimeState(const PredictionEventBytes& event) {

@@ -69,6 +69,8 @@ Result<std::string> plainVideoName(std::string_view stored);
 
 // The video's file name without folder and extension, followed by ".ovx".
 std::string defaultResultName(const std::filesystem::path& videoPath);
+// Whether `path` is named as a measurement result file: its extension is ".ovx" in any case.
+bool isResultFileName(const std::filesystem::path& path);
 
 // The TimeState carried in a stored event (its int32 at offset 1400).
 std::int32_t storedTimeState(const PredictionEventBytes& event);

@@ -1,5 +1,7 @@
 #include "ui/MainForm.h"
 
+#include "reports/ResultFile.h"
+
 namespace orv::ui {
 
 namespace {
@@ -114,6 +116,11 @@ std::optional<VideoOpening> TForm1::handleCommandLine(const std::vector<std::str
     for (const auto& argument : arguments) commandLineLines_.push_back(argument + "]");
     Memo4.lines = commandLineLines_;
     if (arguments.empty()) return std::nullopt;
+    // A file manager hands over a result file the same way as a recording.
+    if (isResultFileName(arguments[0])) {
+        loadResultFile(arguments[0]);
+        return std::nullopt;
+    }
     if (arguments.size() >= 2) state_.settingsPathOverride = arguments[1];
     return openVideo(arguments[0]);
 }

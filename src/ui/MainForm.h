@@ -305,6 +305,8 @@ public:
     void loadSensitivity();
     // "Spectral chart": opens one more chart window, drawn from the last weight build.
     void Button10Click();
+    // The camera table read last; empty when none was found and every camera is flat.
+    const std::filesystem::path& sensitivityFile() const { return sensitivityFile_; }
     // The camera table, the row the model uses and the star and air curves of the last weight build.
     SpectralState& spectral() { return spectral_; }
     const SpectralState& spectral() const { return spectral_; }
@@ -313,7 +315,9 @@ public:
 
     // ---- Start-up and workflow (MainForm.cpp) ----
     // The program's arguments: a video, optionally followed by a capture settings file that
-    // replaces the one beside the video for this opening. Returns what the opening did.
+    // replaces the one beside the video for this opening, or a measurement result file (.ovx),
+    // loaded as "Load measurement data  (.ovx)" loads it. Returns what the video's opening did;
+    // nothing when no video was named or a result file was loaded.
     std::optional<VideoOpening> handleCommandLine(const std::vector<std::string>& arguments);
     void PageControl1Change(int tab); // the user selects a tab
     void goToTab(int tab);
@@ -503,6 +507,7 @@ private:
     MeasurementState state_;
     SpectralState spectral_;
     std::string sensitivityProblemShown_;
+    std::filesystem::path sensitivityFile_;
     std::vector<std::string> commandLineLines_; // shown at the top of Memo4
     std::vector<std::unique_ptr<TSpectralProperties>> spectralCharts_;
     std::vector<std::unique_ptr<TAbsorption>> absorptionWindows_;

@@ -3,7 +3,9 @@
 namespace orv::ui {
 
 void TForm1::loadSensitivity() {
-    const SensitivityLoad load = orv::loadSensitivity(findSensitivityFile(programFolder_));
+    const std::filesystem::path file = findSensitivityFile(programFolder_);
+    const SensitivityLoad load = orv::loadSensitivity(file);
+    sensitivityFile_ = load.fileFound ? file : std::filesystem::path();
     spectral_.apply(load);
     if (load.fileFound) {
         Memo2.lines = load.lines;

@@ -5,12 +5,14 @@
 #include <QJsonObject>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/wait.h>
 
+#include "reports/ResultFile.h"
 #include "support/TestSupport.h"
 #include "video/SerWriter.h"
 
@@ -591,15 +593,10 @@ TEST(CliObjectTest, APositionOutsideTheFrameIsAUsageError) {
     }
 }
 
-// The version in the project's CMakeLists.txt, which both programs must print.
+// The version the build read from the version constant, which the package carries too and both
+// programs must print.
 std::string projectVersion() {
-    const fs::path lists = fs::path(__FILE__).parent_path().parent_path().parent_path() / "CMakeLists.txt";
-    const std::string text = test::readBytes(lists);
-    const std::string key = "project(Orvanta VERSION ";
-    const auto at = text.find(key);
-    if (at == std::string::npos) return {};
-    const auto from = at + key.size();
-    return text.substr(from, text.find_first_not_of("0123456789.", from) - from);
+    return ORVANTA_PROJECT_VERSION;
 }
 
 TEST(CliVersionTest, TheToolPrintsTheProjectVersion) {
@@ -609,6 +606,49 @@ TEST(CliVersionTest, TheToolPrintsTheProjectVersion) {
     CliRun r = run(cliPath(), {"--version"}, dir.path());
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "orvanta-cli " + projectVersion() + "\n");
+}
+
+// The command list gives every command one line, and each command it names answers --help with
+// its own usage.
+TEST(CliHelpTest, TheListGivesEveryCommandOneLineAndEachExplainsItself) {
+    TempDir dir;
+    CliRun help = run(cliPath(), {"--help"}, dir.path());
+    ASSERT_EQ(help.status, 0) << help.err;
+    const std::string heading = "commands:\n";
+    const auto from = help.out.find(heading);
+    ASSERT_NE(from, std::string::npos) << help.out;
+    const auto start = from + heading.size();
+    const std::string section = help.out.substr(start, help.out.find("\n\n", start) - start);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at <= section.size();) {
+        const auto end = std::min(section.find('\n', at), section.size());
+        lines.push_back(section.substr(at, end - at));
+        at = end + 1;
+    }
+    const std::vector<std::string> commands = {"info",   "timing",  "measure", "led",     "reduce",
+                                               "config", "predict", "model",   "simulate"};
+    ASSERT_EQ(lines.size(), commands.size()) << section;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        EXPECT_EQ(lines[i].rfind("  " + commands[i] + " ", 0), 0u) << lines[i];
+        EXPECT_LE(lines[i].size(), 80u) << lines[i];
+        CliRun own = run(cliPath(), {commands[i], "--help"}, dir.path());
+        EXPECT_EQ(own.status, 0) << commands[i] << ": " << own.err;
+        EXPECT_EQ(own.out.rfind("usage: orvanta-cli " + commands[i] + " ", 0), 0u) << own.out;
+    }
+}
+
+// A result file where a video is wanted is refused and pointed to the command that takes it.
+TEST(CliUsageTest, AResultFileIsNoVideo) {
+    TempDir dir;
+    test::writeBytes(dir / "run.ovx", std::string(resultHeaderBytes, '\0'));
+    const std::vector<std::vector<std::string>> commands = {
+        {"timing"}, {"led"}, {"measure", "--object", "1,1"}, {"reduce", "--object", "1,1", "--event-frame", "1"}};
+    for (std::vector<std::string> words : commands) {
+        words.insert(words.begin() + 1, (dir / "run.ovx").string());
+        CliRun r = run(cliPath(), words, dir.path());
+        EXPECT_EQ(r.status, 1) << words[0];
+        EXPECT_NE(r.err.find("reduce --load"), std::string::npos) << words[0] << ": " << r.err;
+    }
 }
 
 TEST(CliVersionTest, TheDesktopProgramAnswersVersionAndHelpWithoutADisplay) {
@@ -627,7 +667,7 @@ TEST(CliVersionTest, TheDesktopProgramAnswersVersionAndHelpWithoutADisplay) {
     EXPECT_EQ(version.out, "orvanta " + projectVersion() + "\n");
     CliRun help = runBare("--help");
     EXPECT_EQ(help.status, 0) << help.err;
-    EXPECT_EQ(help.out.rfind("usage: orvanta [VIDEO [SETTINGS]]\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("usage: orvanta [VIDEO [SETTINGS] | FILE.ovx]\n", 0), 0u) << help.out;
     EXPECT_NE(help.out.find("--version"), std::string::npos);
 }
 

@@ -149,6 +149,31 @@ TEST_F(MainFormFilesTest, ASavedRunLoadsBackBitForBitAndSavesAgainUnchanged) {
     EXPECT_EQ(test::readBytes(out / "second.ovx"), test::readBytes(out / "first.ovx"));
 }
 
+// A result file named on the command line, as a file manager hands it over, is loaded as the
+// "Load" button loads it, whatever the case of its extension; a missing one is refused in words
+// and never tried as a video.
+TEST_F(MainFormFilesTest, AResultFileOnTheCommandLineIsLoadedAsTheLoadButtonLoadsIt) {
+    test::TempDir out;
+    copyRecording(videos_->path(), out.path(), "occ");
+    Program first;
+    measure(first, out / "occ.ser");
+    save(first, out / "run.OVX");
+
+    Program second;
+    EXPECT_FALSE(second.f.handleCommandLine({(out / "run.OVX").string()}));
+    ASSERT_TRUE(second.port.messages.empty()) << second.port.messages[0].text;
+    EXPECT_EQ(second.f.state().source.videoPath, out / "occ.ser");
+    EXPECT_EQ(second.f.state().measureMode, MeasureMode::Measured);
+    EXPECT_EQ(recordBytes(second.f.state()), recordBytes(first.f.state()));
+
+    Program third;
+    EXPECT_FALSE(third.f.handleCommandLine({(out / "missing.ovx").string()}));
+    ASSERT_EQ(third.port.messages.size(), 1u);
+    EXPECT_EQ(third.port.messages[0].kind, ui::MessageKind::Error);
+    EXPECT_NE(third.port.messages[0].text.find("missing.ovx"), std::string::npos) << third.port.messages[0].text;
+    EXPECT_FALSE(third.f.state().videoLoaded);
+}
+
 // After loading, the event frame is the middle of the run rounded half to even, and only the
 // objects measured on the stored event frame come back.
 TEST_F(MainFormFilesTest, TheEventFrameIsTheRunsMiddleAndObjectsComeBackFromItsResults) {
