@@ -18,7 +18,10 @@ constexpr const char* measureUsage =
     "                           [--tolerance N] [--mode drift|anchor|off] [--individual]\n"
     "                           [--track image|peak] [--smooth] [--settings FILE] [--json]\n"
     "                           [--event-frame F] [--graph FILE.png [--graph-size W,H]] [--save FILE.ovx]\n"
-    "--save needs the LED time correction, which measure does not make: use reduce --save.\n";
+    "                           [--export-lightcurve FILE.csv]\n"
+    "--save needs the LED time correction, which measure does not make: use reduce --save.\n"
+    "--export-lightcurve writes the run for PyOTE and the programs sharing its CSV form, with the\n"
+    "stamps' own times (reduce --led-auto --export-lightcurve gives the LED-corrected ones).\n";
 
 // The window's aperture and tracking controls as the options set them.
 struct ControlOptions {
@@ -103,7 +106,7 @@ int runMeasure(const std::vector<std::string>& words, const CliContext& context)
     Arguments args(words,
                    {"--object", "--from", "--to", "--aperture", "--inner", "--outer", "--tracking-radius",
                     "--tolerance", "--mode", "--track", "--settings", "--graph", "--graph-size",
-                    "--event-frame", "--save"},
+                    "--event-frame", "--save", "--export-lightcurve"},
                    {"--individual", "--smooth", "--json", "--help"});
     if (args.flag("--help")) {
         std::cout << measureUsage;
@@ -191,6 +194,8 @@ int runMeasure(const std::vector<std::string>& words, const CliContext& context)
     }
     if (auto saveFile = args.option("--save"))
         if (int code = saveResult(session, *saveFile); code != exitDone) return code;
+    if (auto csvFile = args.option("--export-lightcurve"))
+        if (int code = exportLightCurve(session, *csvFile); code != exitDone) return code;
     if (auto graphFile = args.option("--graph")) {
         RecordingCanvas picture(graphSize.first ? graphSize.first : form.Image4.canvas.width(),
                                 graphSize.second ? graphSize.second : form.Image4.canvas.height());

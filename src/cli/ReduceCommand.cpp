@@ -29,13 +29,14 @@ constexpr const char* reduceUsage =
     "         --event-frame F [--pre A,B] [--post A,B] [--fit-range A,B] [--predicted-drop]\n"
     "         [--contact-angle A] [--step-height H] [--time-diff T]\n"
     "         [--auto-fit none|contact|step|timediff] [--add] [--miss]\n"
-    "         [--event-frame F ...] [--graph FILE.png] [--save FILE.ovx] [--json]\n"
+    "         [--event-frame F ...] [--graph FILE.png] [--save FILE.ovx] [--export-lightcurve FILE.csv] [--json]\n"
     "   or: orvanta-cli reduce --load FILE.ovx [--prediction FILE.xml [--event I]] [--event-frame F ...]\n"
-    "         [--graph FILE.png] [--save FILE.ovx] [--json]\n"
+    "         [--graph FILE.png] [--save FILE.ovx] [--export-lightcurve FILE.csv] [--json]\n"
     "Each --event-frame starts an event; the options after it (up to the next one) are that event's.\n"
     "Event options given before the first --event-frame apply to every event.\n"
     "--save writes the measurement result file after the events (without any, after the run);\n"
     "--load takes the run from such a file instead of measuring the video again.\n"
+    "--export-lightcurve writes the run's light curve for PyOTE and the programs sharing its CSV form.\n"
     "Reports, after the events: [--report-dir DIR [--today YYYY-MM-DD] [--report-item NAME=TEXT ...]\n"
     "         [--note ROW=TEXT ...] [--remarks TEXT]] writes report.xml, email.txt, the .dat light curve,\n"
     "         lightcurve.csv and lightcurve-old.csv as the report tab's buttons make them. NAME is\n"
@@ -265,7 +266,7 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
     std::vector<std::string> globalValues = {"--settings", "--object", "--from",  "--to",  "--flash",
                                              "--seconds",  "--prediction", "--event", "--graph",
                                              "--save",     "--load",       "--report-dir", "--today",
-                                             "--report-item", "--note",    "--remarks"};
+                                             "--report-item", "--note",    "--remarks", "--export-lightcurve"};
     const std::vector<std::string> globalOnlyFlags = {"--led-auto", "--json", "--help"};
     // The words of the observation go to the first group wherever they stand; each --event-frame
     // starts the words of one event.
@@ -300,7 +301,9 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
                 return fail(exitUsage, std::string(measuring) + " measures a video; --load takes the run from the file");
     if (loadFile && args.flag("--led-auto"))
         return fail(exitUsage, "--led-auto measures a video; --load takes the run from the file");
-    if (groups.size() < 2 && !loadFile && !saveFile) return fail(exitUsage, "at least one --event-frame F is needed");
+    const std::optional<std::string> exportFile = args.option("--export-lightcurve");
+    if (groups.size() < 2 && !loadFile && !saveFile && !exportFile)
+        return fail(exitUsage, "at least one --event-frame F is needed");
     std::optional<ReportRequest> reportRequest;
     if (auto folder = args.option("--report-dir")) {
         reportRequest = ReportRequest{*folder, args.option("--today"), args.options("--report-item"),
@@ -441,6 +444,8 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
 
     if (saveFile)
         if (int code = saveResult(session, *saveFile); code != exitDone) return code;
+    if (exportFile)
+        if (int code = exportLightCurve(session, *exportFile); code != exitDone) return code;
     ReportOutcome reportOutcome;
     if (reportRequest)
         if (int code = writeReports(session, *reportRequest, reportOutcome); code != exitDone) return code;

@@ -53,12 +53,30 @@ std::variant<std::unique_ptr<VideoSession>, int> loadResultSession(const std::st
     return session;
 }
 
-int saveResult(VideoSession& session, const std::string& file) {
+namespace {
+
+// Presses a button that asks where to save, answering its dialog with `file`. Returns how many
+// messages had been shown before, so that the caller can look at the button's own.
+std::size_t pressWithFile(VideoSession& session, const std::string& file, void (ui::TForm1::*button)()) {
     const std::size_t before = session.port.messages.size();
     session.port.fileAnswers = {file};
-    session.form->Button25Click();
+    (session.form->*button)();
     session.port.fileAnswers.clear();
+    return before;
+}
+
+} // namespace
+
+int saveResult(VideoSession& session, const std::string& file) {
+    const std::size_t before = pressWithFile(session, file, &ui::TForm1::Button25Click);
     if (const auto* problem = firstProblem(session.port, before)) return fail(exitUnusableInput, problem->text);
+    return exitDone;
+}
+
+int exportLightCurve(VideoSession& session, const std::string& file) {
+    const std::size_t before = pressWithFile(session, file, &ui::TForm1::Button43Click);
+    // The button speaks only to refuse (nothing measured) or when the file cannot be written.
+    if (session.port.messages.size() > before) return fail(exitUnusableInput, session.port.messages[before].text);
     return exitDone;
 }
 

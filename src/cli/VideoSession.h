@@ -39,6 +39,10 @@ std::variant<std::unique_ptr<VideoSession>, int> loadResultSession(const std::st
 // code after printing the window's warning or error.
 int saveResult(VideoSession& session, const std::string& file);
 
+// Writes the run's light curve for the occultation-timing programs through "Save light curve for
+// other timing programs" into `file`. Returns exitDone, or the exit code after printing why not.
+int exportLightCurve(VideoSession& session, const std::string& file);
+
 // The target clicked at points[0], every other star added through the image's menu; `afterEach`
 // runs after each object is placed (a command's control settings) and may refuse with a reason.
 std::string placeObjects(ui::TForm1& form, const std::vector<std::pair<int, int>>& points,

@@ -825,10 +825,14 @@ QWidget* MainWindow::buildTabs() {
         auto* saveCsv = new QPushButton(toQt(form_.Button35.caption));
         saveCsv->setObjectName("Button35");
         binder_.button(saveCsv, form_.Button35, [this] { form_.Button35Click(); });
+        auto* timing = new QPushButton(toQt(form_.Button43.caption));
+        timing->setObjectName("Button43");
+        binder_.button(timing, form_.Button43, [this] { form_.Button43Click(); });
         buttons->addWidget(save);
         buttons->addWidget(load);
         buttons->addWidget(csv);
         buttons->addWidget(saveCsv);
+        buttons->addWidget(timing);
         buttons->addStretch(1);
         layout->addLayout(buttons);
         // The CSV text may be edited before it is saved.

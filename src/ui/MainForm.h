@@ -266,6 +266,7 @@ public:
     Button Button4{"FITS TEST"};
     Button Button25{"Save measurement data  (ovx)"};
     Button Button33{"Load measurement data  (.ovx)"};
+    Button Button43{"Save light curve for other timing programs"};
 
     // ---- Measurement result file, Files tab (MainFormFiles.cpp) ----
     void Button25Click(); // save the run's results, after the LED step and the measurement
@@ -273,6 +274,9 @@ public:
     // Loads `path` as Button33 does after its dialog. A file that cannot be used is refused with a
     // message before anything changes; returns whether the file was loaded.
     bool loadResultFile(const std::filesystem::path& path);
+    // The run's light curve as a CSV file the occultation-timing programs open (PyOTE's form),
+    // with the frames' corrected times when the LED correction was made.
+    void Button43Click();
     // Time of the event frame as the last event-time fit set it; kept in the result file.
     TickTime eventFrameTime = 0;
 
@@ -404,6 +408,9 @@ public:
     const SimulatedErrors& simulatedErrors() const { return fit_.simulated; }
     // The noise the error bars and the false-alarm chance draw on, measured about the event frame.
     MeasuredNoise measuredNoise() const;
+    // How far the LED-corrected time of frame `frame` may be off (ms), from the correction lines
+    // in the table and the stamps' fitted interval; 0 without lines.
+    double timeBaseMsAt(std::int32_t frame) const;
     const FalseAlarm& falseAlarm() const { return fit_.falseAlarm; }
     double missDrop() const { return fit_.missDrop; }
     // The results text's lines about the simulated errors, the false alarm and a miss.

@@ -4,6 +4,7 @@
 #include "base/Numeric.h"
 #include "photometry/Placement.h"
 #include "reports/ResultFile.h"
+#include "reports/TimingLightCurve.h"
 #include "tools/ThinCloud.h"
 #include "ui/Identifire1.h"
 #include "ui/MainForm.h"
@@ -195,6 +196,48 @@ bool TForm1::loadResultFile(const std::filesystem::path& path) {
     goToTab(MeasureTab);
     if (satellites_.identifire) satellites_.identifire->show();
     return true;
+}
+
+void TForm1::Button43Click() {
+    if (!state_.stepFlags.measureDone) {
+        port_.showMessage(MessageKind::Information, "There is not any measured data", MessageButtons::Ok);
+        return;
+    }
+    const FrameSource& source = state_.source;
+    TimingLightCurveInputs in;
+    in.frames = state_.frames;
+    in.run = state_.runRange;
+    in.videoName = pathText(source.videoPath.filename());
+    if (const ReportFields* r = reportFields()) in.fields = *r;
+    if (state_.timeState == TimeState::Corrected && lines_.count() > 0) {
+        in.timeBase = TimingTimeBase::LedCorrected;
+        in.correctionLines = lines_.count();
+        in.timeBaseFrame = state_.runRange.eventFrame;
+        in.timeBaseMs = timeBaseMsAt(in.timeBaseFrame);
+    } else if (state_.timeState == TimeState::Corrected) {
+        // Corrected without lines: a FITS set's exact times, or a loaded run whose lines were not
+        // kept with it.
+        in.timeBase = source.videoKind == VideoKind::FITS ? TimingTimeBase::FileTimes : TimingTimeBase::LedCorrected;
+    } else {
+        in.timeBase = TimingTimeBase::Stamps;
+        // A FITS frame's stamp is the end of its exposure (its header's end time).
+        in.stampsMarkEnd = source.videoKind == VideoKind::FITS || state_.cameraSettings.stampsMarkEnd;
+    }
+    const TimingLightCurve curve = buildTimingLightCurve(in);
+    if (!curve.message.empty()) {
+        port_.showMessage(MessageKind::Information, curve.message, MessageButtons::Ok);
+        return;
+    }
+
+    FileDialogRequest request;
+    request.title = Button43.caption;
+    request.filter = "CSV (*.csv)";
+    request.initialFolder = source.videoPath.parent_path();
+    request.initialName = pathText(source.videoPath.stem()) + ".csv";
+    auto chosen = port_.chooseSaveFile(request);
+    if (!chosen) return;
+    if (auto s = writeTimingLightCurve(*chosen, curve); !s)
+        port_.showMessage(MessageKind::Error, "The light curve could not be saved. " + s.message(), MessageButtons::Ok);
 }
 
 } // namespace orv::ui

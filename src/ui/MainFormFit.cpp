@@ -439,13 +439,16 @@ MeasuredNoise TForm1::measuredNoise() const {
     MeasuredNoise noise = measureNoise(state_.frames, state_.runRange.eventFrame, fit_.kind, fitRanges6(),
                                        state_.runRange.runStart, state_.runRange.runEnd);
     // The frame times carry the LED correction's own error when the lines made them.
-    const std::int32_t count = static_cast<std::int32_t>(state_.frames.size());
-    if (state_.timeState == TimeState::Corrected && count > 0) {
-        const FrameRecord& f = state_.frameRecord(std::clamp<std::int32_t>(state_.runRange.eventFrame, 0, count - 1));
-        noise.timeBaseMs = correctionUncertaintyMs(lines_, count, f.sequenceNumber, state_.fittedIntervalMs,
-                                                   state_.fittedIntervalSeMs);
-    }
+    if (state_.timeState == TimeState::Corrected) noise.timeBaseMs = timeBaseMsAt(state_.runRange.eventFrame);
     return noise;
+}
+
+double TForm1::timeBaseMsAt(std::int32_t frame) const {
+    const std::int32_t count = static_cast<std::int32_t>(state_.frames.size());
+    if (count == 0) return 0;
+    const FrameRecord& f = state_.frameRecord(std::clamp<std::int32_t>(frame, 0, count - 1));
+    return correctionUncertaintyMs(lines_, count, f.sequenceNumber, state_.fittedIntervalMs,
+                                   state_.fittedIntervalSeMs);
 }
 
 std::vector<std::string> TForm1::errorTextLines() const {

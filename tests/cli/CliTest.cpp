@@ -1033,6 +1033,67 @@ TEST(CliResultFileTest, ReduceSavesTheRunAndLoadTakesItUpAgain) {
     EXPECT_EQ(run(cliPath(), {"reduce", "--load", ovx, "--object", "16,24"}, dir.path()).status, 1);
 }
 
+// The frame lines of a light curve for the timing programs: everything after its column line.
+std::string timingFrameLines(const std::string& csv) {
+    const std::size_t header = csv.find("\r\nFrameNum,timeInfo,");
+    if (header == std::string::npos) return {};
+    return csv.substr(csv.find("\r\n", header + 2) + 2);
+}
+
+TEST(CliLightCurveTest, MeasureAndReduceWriteTheLightCurveWithTheTimesTheyHave) {
+    TempDir dir;
+    ASSERT_EQ(run(cliPath(),
+                  {"simulate", (dir / "occ.ser").string(), "--width", "64", "--height", "48", "--frames", "90",
+                   "--star", "16,24,150,1.5", "--star", "32,34,200,1.5", "--seed", "7"},
+                  dir.path())
+                  .status,
+              0);
+    const std::string video = (dir / "occ.ser").string();
+    const auto has = [](const std::string& text, const std::string& part) {
+        return text.find(part) != std::string::npos;
+    };
+
+    // measure makes no LED correction: the stamps' own times, said so.
+    CliRun measured = run(cliPath(), {"measure", video, "--object", "16,24", "--export-lightcurve",
+                                      (dir / "stamps.csv").string()},
+                          dir.path());
+    ASSERT_EQ(measured.status, 0) << measured.err;
+    const std::string stamps = test::readBytes(dir / "stamps.csv");
+    EXPECT_TRUE(has(stamps, "\r\n# Time base: the video's own time stamps; no LED correction was made")) << stamps;
+    EXPECT_TRUE(has(stamps, "\r\nFrameNum,timeInfo,signal-target\r\n1,[")) << stamps;
+
+    // reduce corrects the times first; no event is needed to write the curve.
+    CliRun reduced = run(cliPath(),
+                         {"reduce", video, "--object", "16,24", "--object", "32,34", "--led-auto", "--save",
+                          (dir / "run.ovx").string(), "--export-lightcurve", (dir / "utc.csv").string()},
+                         dir.path());
+    ASSERT_EQ(reduced.status, 0) << reduced.err;
+    const std::string utc = test::readBytes(dir / "utc.csv");
+    EXPECT_TRUE(has(utc, "\r\n# Time base: UTC, LED-corrected (")) << utc;
+    EXPECT_TRUE(has(utc, "); timeBaseMs ")) << utc;
+    EXPECT_TRUE(has(utc, "\r\nFrameNum,timeInfo,signal-target,signal-base\r\n")) << utc;
+    EXPECT_NE(timingFrameLines(utc), timingFrameLines(stamps));
+
+    // The same run loaded from its file gives the same frames; the lines behind the correction
+    // are not kept in the file, so its uncertainty is said to be unknown.
+    CliRun loaded = run(cliPath(), {"reduce", "--load", (dir / "run.ovx").string(), "--export-lightcurve",
+                                    (dir / "loaded.csv").string()},
+                        dir.path());
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+    const std::string again = test::readBytes(dir / "loaded.csv");
+    EXPECT_FALSE(timingFrameLines(utc).empty());
+    EXPECT_EQ(timingFrameLines(again), timingFrameLines(utc));
+    EXPECT_TRUE(has(again, "timeBaseMs not known")) << again;
+
+    // A file that cannot be written: one line on stderr, status 2.
+    CliRun refused = run(cliPath(), {"measure", video, "--object", "16,24", "--export-lightcurve",
+                                     (dir / "no-such-folder" / "x.csv").string()},
+                         dir.path());
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_TRUE(refused.err.starts_with("orvanta-cli: The light curve could not be saved.")) << refused.err;
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+}
+
 } // namespace
 } // namespace orv
 

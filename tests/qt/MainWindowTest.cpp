@@ -171,6 +171,11 @@ TEST(MainWindowTest, TheFilesTabSavesARunAndLoadsItIntoAnotherWindow) {
     gui.port.fileAnswers = {dir / "run.ovx"};
     gui.click("Button25");
     ASSERT_EQ(test::readBytes(dir / "run.ovx").size(), 1672u + 60 * 2240);
+    ASSERT_NE(gui.find<QPushButton>("Button43"), nullptr);
+    EXPECT_EQ(gui.find<QPushButton>("Button43")->text(), "Save light curve for other timing programs");
+    gui.port.fileAnswers = {dir / "run.csv"};
+    gui.click("Button43");
+    EXPECT_NE(test::readBytes(dir / "run.csv").find("\r\nFrameNum,timeInfo,signal-target\r\n"), std::string::npos);
 
     Gui other;
     other.window.show();

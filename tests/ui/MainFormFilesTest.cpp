@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include "base/ByteOrder.h"
 #include "reports/ResultFile.h"
+#include "reports/TimingLightCurve.h"
 #include "support/TestSupport.h"
 #include "simulation/RecordingSimulator.h"
 #include "ui/OrvantaWindows.h"
@@ -259,6 +265,170 @@ TEST_F(MainFormFilesTest, AnUnusableFileIsRefusedAndTheOpenRunStays) {
         EXPECT_EQ(p.f.state().measureMode, MeasureMode::Measured) << c.what;
         EXPECT_TRUE(recordBytes(p.f.state()) == before) << c.what;
     }
+}
+
+// ---- The light curve for other timing programs ----
+
+// A number as Python's float() reads one: surrounding white space is dropped, the rest must be
+// the whole number.
+std::optional<double> pythonFloat(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return std::nullopt;
+    text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    double v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return v;
+}
+
+// What PyOTE's reader takes from a light-curve CSV, found by its rules and written here anew: the
+// file is read as text with universal line ends; its first line decides the kind (a line naming
+// Tangra, Limovie or PyMovie is another program's, one starting with "#" is this form); every line
+// before the first one that holds "FrameNum" is a header line; every line after it is a frame,
+// split at commas without quoting: the frame number, the time, the target's value and, where the
+// fields are there and not empty, up to three reference values. The times are read as
+// "[hh:mm:ss.ssss]" into seconds of the day, the numbers as floats.
+struct TimingReading {
+    std::string problem; // why the reader would refuse the file; empty when it reads it
+    std::vector<std::string> headers;
+    std::vector<double> frame, seconds, value;
+    std::vector<std::vector<double>> refs = std::vector<std::vector<double>>(3);
+};
+
+TimingReading refused(std::string why) {
+    TimingReading r;
+    r.problem = std::move(why);
+    return r;
+}
+
+TimingReading readAsTimingProgram(const std::string& bytes) {
+    TimingReading r;
+    std::vector<std::string> lines(1);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' || bytes[i] == '\n') {
+            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+            lines.emplace_back();
+        } else {
+            lines.back().push_back(bytes[i]);
+        }
+    }
+    if (lines.back().empty()) lines.pop_back(); // the end of the file, not an empty line
+    if (lines.empty()) return refused("empty");
+    for (const char* other : {"Tangra", "Limovie", "PyMovie"})
+        if (lines[0].find(other) != std::string::npos) return refused("read as another program's file");
+    if (!lines[0].starts_with('#') && lines[0].find("R-OTE") == std::string::npos) return refused("not a known kind");
+    std::size_t i = 0;
+    while (i < lines.size() && lines[i].find("FrameNum") == std::string::npos && lines[i].find("BinNo") == std::string::npos)
+        r.headers.push_back(lines[i++]);
+    if (i == lines.size()) return refused("FrameNum not found as first column header");
+    for (++i; i < lines.size(); ++i) {
+        std::vector<std::string> part(1);
+        for (char c : lines[i]) {
+            if (c == ',')
+                part.emplace_back();
+            else
+                part.back().push_back(c);
+        }
+        if (part.size() < 3) return refused("a frame line without a value: " + lines[i]);
+        const std::string& t = part[1];
+        std::vector<std::optional<double>> hms;
+        if (t.starts_with('[') && t.ends_with(']')) {
+            std::string_view inner(t.data() + 1, t.size() - 2);
+            for (std::size_t at = 0;;) {
+                const std::size_t colon = inner.find(':', at);
+                hms.push_back(pythonFloat(inner.substr(at, colon - at)));
+                if (colon == std::string_view::npos) break;
+                at = colon + 1;
+            }
+        }
+        const auto frame = pythonFloat(part[0]);
+        const auto value = pythonFloat(part[2]);
+        if (!frame || !value || hms.size() < 3 || !hms[0] || !hms[1] || !hms[2])
+            return refused("cannot read the frame line " + lines[i]);
+        r.frame.push_back(*frame);
+        r.seconds.push_back(*hms[0] * 3600 + *hms[1] * 60 + *hms[2]);
+        r.value.push_back(*value);
+        for (std::size_t k = 3; k < 6 && k < part.size(); ++k) {
+            if (part[k].empty()) continue;
+            const auto ref = pythonFloat(part[k]);
+            if (!ref) return refused("cannot read the frame line " + lines[i]);
+            r.refs[k - 3].push_back(*ref);
+        }
+    }
+    return r;
+}
+
+// A recording with exposures lost on the way to the file, corrected from the LED and measured,
+// saved for the timing programs and read back as their reader reads it: every measured frame of
+// the run with its number, its corrected time and both stars' values, the frames after the gaps
+// at their true times.
+TEST_F(MainFormFilesTest, TheLightCurveForTimingProgramsReadsBackAsTheirReaderReadsIt) {
+    test::TempDir out;
+    RecordingSpec spec = smallRecording();
+    spec.frameCount = 150; // five seconds: flashes far enough from the gaps to be timed
+    spec.droppedSlots = {45, 70, 71, 72};
+    ASSERT_TRUE(writeSimulatedRecording(out / "gaps.ser", spec, {true, {}}));
+    const auto plan = planRecording(spec);
+    ASSERT_TRUE(plan);
+
+    Program p;
+    p.f.openVideo(out / "gaps.ser");
+    p.port.fileAnswers = {out / "early.csv"};
+    p.f.Button43Click();
+    ASSERT_EQ(p.port.messages.size(), 1u);
+    EXPECT_EQ(p.port.messages[0].text, "There is not any measured data");
+    EXPECT_TRUE(p.port.fileRequests.empty()) << "no dialog before there is something to save";
+    p.port.messages.clear();
+
+    ASSERT_NO_FATAL_FAILURE(measure(p, out / "gaps.ser"));
+    p.port.fileAnswers = {out / "gaps.csv"};
+    p.f.Button43Click();
+    ASSERT_TRUE(p.port.messages.empty()) << p.port.messages[0].text;
+    ASSERT_EQ(p.port.fileRequests.size(), 1u);
+    EXPECT_EQ(p.port.fileRequests[0].initialName, "gaps.csv");
+    EXPECT_EQ(p.port.fileRequests[0].filter, "CSV (*.csv)");
+
+    const std::string bytes = test::readBytes(out / "gaps.csv");
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes[0], '#') << "no byte-order mark";
+    const TimingReading read = readAsTimingProgram(bytes);
+    ASSERT_TRUE(read.problem.empty()) << read.problem;
+    for (const std::string& h : read.headers) EXPECT_TRUE(h.starts_with('#')) << h;
+    const auto said = [&](const std::string& start) {
+        return std::count_if(read.headers.begin(), read.headers.end(),
+                             [&](const std::string& h) { return h.starts_with(start); });
+    };
+    EXPECT_EQ(said("# Time base: UTC, LED-corrected"), 1);
+    EXPECT_EQ(said("# Missing exposures: 1 between frames 44 and 45, 3 between frames 68 and 69 (4 in all)"), 1);
+    EXPECT_NE(bytes.find("\r\nFrameNum,timeInfo,signal-target,signal-base\r\n"), std::string::npos);
+
+    const MeasurementState& s = p.f.state();
+    std::vector<double> frames;
+    for (int i = s.runRange.runStart; i <= s.runRange.runEnd; ++i)
+        if (s.frameRecord(i).measured) frames.push_back(i);
+    ASSERT_GT(frames.size(), 80u);
+    EXPECT_EQ(read.frame, frames);
+    ASSERT_EQ(read.value.size(), frames.size());
+    ASSERT_EQ(read.refs[0].size(), frames.size()) << "every frame carries the base star";
+    EXPECT_TRUE(read.refs[1].empty());
+    std::vector<double> offTruthMs;
+    for (std::size_t n = 0; n < frames.size(); ++n) {
+        const FrameRecord& f = s.frameRecord(static_cast<std::int32_t>(frames[n]));
+        EXPECT_EQ(read.value[n], f.object(1).netSignal) << frames[n];
+        EXPECT_EQ(read.refs[0][n], f.object(2).netSignal) << frames[n];
+        const double secondsOfDay = double(f.exposureMidTime % ticksPerDay) / double(ticksPerSecond);
+        EXPECT_NEAR(read.seconds[n], secondsOfDay, 0.00005 + 1e-9) << frames[n];
+        // The frame's true middle, the gaps' frames included.
+        const SimulatedFrame& truth = plan->frames[static_cast<std::size_t>(frames[n])];
+        const double trueMid = double((truth.exposureStart + (truth.exposureEnd - truth.exposureStart) / 2) % ticksPerDay) /
+                               double(ticksPerSecond);
+        offTruthMs.push_back((read.seconds[n] - trueMid) * 1000);
+    }
+    // The frames after the gaps are as far from the truth as the others; and the times are the
+    // LED-corrected ones, not the stamps of a clock 42.7 ms ahead.
+    const auto [lo, hi] = std::minmax_element(offTruthMs.begin(), offTruthMs.end());
+    EXPECT_LT(*hi - *lo, 0.5);
+    EXPECT_LT(std::abs(*lo), 10.0);
 }
 
 } // namespace
