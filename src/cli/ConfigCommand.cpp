@@ -256,7 +256,13 @@ int runConfig(const std::vector<std::string>& words, const CliContext& context) 
         settings.emplace_back(key, value);
     }
 
-    // The windows start as the program starts them: the configuration is read, or made when missing.
+    // A file that cannot be used is reported in one line before the windows would only fall back
+    // to their defaults.
+    auto folder = configFolder(context.programDir);
+    if (!folder) return fail(exitUnusableInput, folder.message());
+    if (auto s = ConfigFile(configPath(*folder)).loadOrCreateConfig(); !s) return fail(exitUnusableInput, s.message());
+
+    // The windows start as the program starts them and read the configuration.
     ui::ScriptedUiPort port;
     ui::OrvantaWindows windows(port, context.programDir);
     ConfigFile* config = windows.form1.config();

@@ -244,6 +244,7 @@ TEST(CliConfigTest, SetKeepsWhatTheWindowWouldAndRefusesTheRest) {
     fs::create_directory(file);
     CliRun unusable = run(cli, {"config", "--set", "observer.first=Ann"}, dir.path());
     EXPECT_EQ(unusable.status, 2);
+    EXPECT_EQ(std::count(unusable.err.begin(), unusable.err.end(), '\n'), 1) << unusable.err;
     EXPECT_NE(unusable.err.find("configuration file"), std::string::npos) << unusable.err;
 }
 
