@@ -362,10 +362,13 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
     if (!loadFile)
         if (int code = measureVideo(session, args, points, from, to); code != exitDone) return code;
 
-    // The identification: the prediction loaded through the window's button, the event chosen
-    // in its list and applied.
+    // The identification: the window opened with its button (which fills the observer, site and
+    // equipment boxes from the configuration), the prediction loaded through its button, the event
+    // chosen in its list and applied. A loaded run's event is applied in the window the loading
+    // opened.
+    ui::TIdentifire& id = session.windows->identifire;
     if (auto prediction = args.option("--prediction")) {
-        ui::TIdentifire& id = session.windows->identifire;
+        form.SpeedButton11Click();
         session.port.fileAnswers = {*prediction};
         id.Button1Click();
         if (id.ListBox1.items.empty()) return fail(exitUnusableInput, "the prediction file holds no event");
@@ -377,6 +380,8 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
         id.ListBox1Click();
         id.Button4Click();
         if (!id.identificationApplied) return fail(exitUnusableInput, "the event could not be identified");
+    } else if (loadFile && id.identificationApplied) {
+        id.Button4Click();
     }
 
     JsonWriter j;

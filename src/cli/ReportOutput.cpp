@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 
 #include "base/FileIo.h"
+#include "base/FileNames.h"
 #include "reports/ReportTexts.h"
 #include "ui/EmailReport.h"
 #include "ui/Identifire1.h"
@@ -53,11 +55,38 @@ int indexOf(const std::vector<std::string>& items, const std::string& text) {
 }
 
 // A name made of observer and event texts, made safe as one file name inside the folder.
-std::string plainFileName(std::string name) {
-    for (char& c : name)
-        if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 32) c = '_';
-    if (name.empty() || name == "." || name == "..") name = "lightcurve.dat";
-    return name;
+std::string plainFileName(const std::string& name) {
+    std::string plain = portableFileName(name);
+    if (plain.empty() || plain == "." || plain == "..") plain = "lightcurve.dat";
+    return plain;
+}
+
+bool blank(const std::string& text) {
+    return text.find_first_not_of(" \t") == std::string::npos;
+}
+
+// The collectors cannot use a timing without knowing who made it and where: the observer's name
+// and the site's longitude, latitude and altitude, which come from the configuration.
+std::vector<std::string> missingObserverDetails(const ReportFields& f) {
+    std::vector<std::string> warnings;
+    if (blank(f.observerText))
+        warnings.push_back("the reports carry no observer name (set it with orvanta-cli config --set "
+                           "observer.first=NAME observer.last=NAME)");
+    std::vector<std::string> missing;
+    if (blank(f.longitudeDeg) && blank(f.longitudeMin) && blank(f.longitudeSec)) missing.emplace_back("longitude");
+    if (blank(f.latitudeDeg) && blank(f.latitudeMin) && blank(f.latitudeSec)) missing.emplace_back("latitude");
+    if (blank(f.altitudeText)) missing.emplace_back("altitude");
+    if (!missing.empty()) {
+        std::string list;
+        std::string keys;
+        for (std::size_t i = 0; i < missing.size(); ++i) {
+            list += (i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ") + missing[i];
+            keys += " site." + missing[i] + "=...";
+        }
+        warnings.push_back("the reports carry no " + list + " of the site (set it with orvanta-cli config --set" +
+                           keys + ")");
+    }
+    return warnings;
 }
 
 } // namespace
@@ -167,6 +196,8 @@ int writeReports(VideoSession& session, const ReportRequest& request, ReportOutc
         if (const auto* m = stopped(before)) return fail(exitUnusableInput, m->text);
         outcome.files.push_back(name);
     }
+    outcome.warnings = missingObserverDetails(fields);
+    for (const auto& warning : outcome.warnings) std::cerr << "orvanta-cli: warning: " << warning << '\n';
     return exitDone;
 }
 
@@ -276,6 +307,9 @@ void writeReportJson(JsonWriter& j, const VideoSession& session, const ReportOut
     j.key("date").value(date);
     j.key("files").beginArray();
     for (const auto& name : outcome.files) j.value(name);
+    j.endArray();
+    j.key("warnings").beginArray();
+    for (const auto& warning : outcome.warnings) j.value(warning);
     j.endArray();
     j.endObject();
 }

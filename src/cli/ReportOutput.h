@@ -22,6 +22,8 @@ struct ReportRequest {
 struct ReportOutcome {
     ui::CivilDate date;
     std::vector<std::string> files;
+    // What the reports lack that the collectors need (also printed on stderr).
+    std::vector<std::string> warnings;
 };
 
 // Checks a request's options before anything is opened; returns the usage problem or "".
@@ -29,8 +31,9 @@ std::string checkReportRequest(const ReportRequest& request);
 
 // Makes the reports as the window's buttons do, after the fits: the .dat light curve, "Make
 // Report", the list choices, notes and remarks, the report window, then writes report.xml,
-// email.txt, the .dat text, lightcurve.csv and lightcurve-old.csv into the folder. Returns the exit
-// status (after printing why when it is not 0).
+// email.txt, the .dat text, lightcurve.csv and lightcurve-old.csv into the folder. Reports without
+// the observer's name or the site's position are written all the same, with a warning on stderr.
+// Returns the exit status (after printing why when it is not 0).
 int writeReports(VideoSession& session, const ReportRequest& request, ReportOutcome& outcome);
 
 // The "report" object of reduce --json.

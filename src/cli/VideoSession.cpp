@@ -24,17 +24,12 @@ std::variant<std::unique_ptr<VideoSession>, int> openVideoSession(const std::str
     return session;
 }
 
-namespace {
-
-// The first warning or error shown since message `from`, if any.
 const ui::ScriptedUiPort::Shown* firstProblem(const ui::ScriptedUiPort& port, std::size_t from) {
     for (std::size_t i = from; i < port.messages.size(); ++i)
         if (port.messages[i].kind == ui::MessageKind::Warning || port.messages[i].kind == ui::MessageKind::Error)
             return &port.messages[i];
     return nullptr;
 }
-
-} // namespace
 
 std::variant<std::unique_ptr<VideoSession>, int> loadResultSession(const std::string& file,
                                                                    const CliContext& context) {

@@ -35,6 +35,9 @@ std::variant<std::unique_ptr<VideoSession>, int> openVideoSession(const std::str
 std::variant<std::unique_ptr<VideoSession>, int> loadResultSession(const std::string& file,
                                                                    const CliContext& context);
 
+// The first warning or error the windows showed since message `from`, if any.
+const ui::ScriptedUiPort::Shown* firstProblem(const ui::ScriptedUiPort& port, std::size_t from);
+
 // Saves the run through "Save measurement data  (ovx)" into `file`. Returns exitDone, or the exit
 // code after printing the window's warning or error.
 int saveResult(VideoSession& session, const std::string& file);

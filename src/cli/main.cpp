@@ -27,7 +27,7 @@ const std::vector<Command>& commands() {
         {"measure", "a measurement run of the stars placed, frame by frame", orv::cli::runMeasure},
         {"led", "read the GPS LED and correct every frame's time to UTC", orv::cli::runLed},
         {"reduce", "a whole observation: LED, run, identification, fits and reports", orv::cli::runReduce},
-        {"config", "where the configuration file is, and its lines", orv::cli::runConfig},
+        {"config", "the configuration file; --set the observer, site and equipment", orv::cli::runConfig},
         {"predict", "the events of an OCCULT prediction file, one list line each", orv::cli::runPredict},
         {"model", "the diffraction model of an event, and its spectral chart", orv::cli::runModel},
         {"simulate", "write a simulated occultation recording and its truth",

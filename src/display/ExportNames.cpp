@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/FileNames.h"
+
 namespace orv {
 
 namespace {
@@ -25,14 +27,17 @@ Parts transformed(const ExportNameParts& p) {
 
 } // namespace
 
+// The names are made of what was typed in the identification window; a "/" in the observer's
+// name would otherwise make the save dialog look for a folder.
 std::string graphFileName(const ExportNameParts& parts, bool withResultCode) {
     const Parts t = transformed(parts);
-    return t.d + "_" + t.n + "_" + t.a + "_" + (withResultCode ? t.c : std::string()) + t.o + ".png";
+    return portableFileName(t.d + "_" + t.n + "_" + t.a + "_" + (withResultCode ? t.c : std::string()) + t.o +
+                            ".png");
 }
 
 std::string frameFileName(const ExportNameParts& parts) {
     const Parts t = transformed(parts);
-    return t.d + "_" + t.n + "_" + t.a + "_" + t.c + t.o + "-Image.png";
+    return portableFileName(t.d + "_" + t.n + "_" + t.a + "_" + t.c + t.o + "-Image.png");
 }
 
 } // namespace orv

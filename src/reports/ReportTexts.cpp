@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/FileNames.h"
 #include "base/Numeric.h"
 #include "identify/Identification.h"
 #include "video/TickTime.h"
@@ -373,8 +374,10 @@ std::string datFileName(const ReportFields& fields) {
     else
         observer.insert(observer.begin(), '_');
 
-    return cat({"(", number, ")_", date, "_", zeroPadded(fields.datStartHour, 2),
-                zeroPadded(fields.datStartMinute, 2), secondsText, "_", observer, ".dat"});
+    // Coordinators save the text under this name, so what was typed into the name must not make it
+    // one that some system refuses (an observer "Lee|Smith", an asteroid label with a "/").
+    return portableFileName(cat({"(", number, ")_", date, "_", zeroPadded(fields.datStartHour, 2),
+                                 zeroPadded(fields.datStartMinute, 2), secondsText, "_", observer, ".dat"}));
 }
 
 // ---- The e-mail report ----

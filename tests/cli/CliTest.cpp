@@ -194,6 +194,61 @@ TEST(CliConfigTest, CreatesTheDefaultFileBesideTheProgramOnce) {
     EXPECT_EQ(test::readBytes(dir / "OrvConfig.txt"), edited);
 }
 
+// config --set types into the identification window's boxes and keeps them with its store buttons;
+// what the window would quietly turn into 0 or a broken line is refused before anything is written.
+TEST(CliConfigTest, SetKeepsWhatTheWindowWouldAndRefusesTheRest) {
+    TempDir dir;
+    fs::copy_file(cliPath(), dir / "orvanta-cli");
+    const fs::path cli = dir / "orvanta-cli";
+    const fs::path file = dir / "OrvConfig.txt";
+
+    CliRun set = run(cli, {"config", "--set", "site.datum=tokyo", "site.latitude=-0 30", "observer.middle=Q"},
+                     dir.path());
+    ASSERT_EQ(set.status, 0) << set.err;
+    EXPECT_NE(set.out.find("  [Geodetic  ] Tokyo\n"), std::string::npos) << set.out;
+    // Less than a degree south keeps its side.
+    EXPECT_NE(set.out.find("  [LatDeg    ] -00\n"), std::string::npos) << set.out;
+    EXPECT_NE(set.out.find("  [LatSec    ] 0.0\n"), std::string::npos) << set.out;
+    // The datum is never shown again by the window; keeping the site again must not lose it.
+    ASSERT_EQ(run(cli, {"config", "--set", "site.city=Bray", "observer.middle="}, dir.path()).status, 0);
+    const std::string kept = test::readBytes(file);
+    EXPECT_NE(kept.find("  [Geodetic  ] Tokyo\r\n"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("  [City      ] Bray\r\n"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("  [Middle] \r\n"), std::string::npos) << kept;
+    const QJsonObject shown = parse(run(cli, {"config", "--json"}, dir.path()).out)["settings"].toObject();
+    EXPECT_EQ(shown.size(), 16);
+    EXPECT_EQ(shown["site.city"].toString(), "Bray");
+    EXPECT_EQ(shown["site.latitude"].toString(), "-00 30 0.0");
+
+    const std::vector<std::vector<std::string>> refused = {
+        {"config", "--set"},
+        {"config", "observer.first=Ann"},
+        {"config", "--set", "observer.nick=Ann"},
+        {"config", "--set", "observer.first"},
+        {"config", "--set", "observer.first=Ann", "site.longitude=181"},
+        {"config", "--set", "site.latitude=48 60 0"},
+        {"config", "--set", "site.latitude=48 -5 0"},
+        {"config", "--set", "site.longitude=east"},
+        {"config", "--set", "site.datum=Mars"},
+        {"config", "--set", "equipment.aperture=big"},
+        {"config", "--set", "observer.last=Lee\n  [LongDeg   ] +100"},
+    };
+    for (const auto& args : refused) {
+        CliRun r = run(cli, args, dir.path());
+        EXPECT_EQ(r.status, 1) << args.back();
+        EXPECT_FALSE(r.err.empty()) << args.back();
+        EXPECT_EQ(test::readBytes(file), kept) << args.back();
+    }
+
+    // A configuration that cannot be read is left alone.
+    fs::remove(file);
+    fs::create_directory(file);
+    CliRun unusable = run(cli, {"config", "--set", "observer.first=Ann"}, dir.path());
+    EXPECT_EQ(unusable.status, 2);
+    EXPECT_EQ(std::count(unusable.err.begin(), unusable.err.end(), '\n'), 1) << unusable.err;
+    EXPECT_NE(unusable.err.find("configuration file"), std::string::npos) << unusable.err;
+}
+
 } // namespace
 } // namespace orv
 
@@ -672,9 +727,7 @@ TEST(CliVersionTest, TheDesktopProgramAnswersVersionAndHelpWithoutADisplay) {
 }
 
 TEST(CliPredictTest, ListsTheEventsAndShowsTheBoxesOfTheLineSelected) {
-    const fs::path sample =
-        fs::path(__FILE__).parent_path() / "../../../shared/data/predictions/three-events.xml";
-    if (!fs::exists(sample)) GTEST_SKIP() << "the shared prediction samples are not beside the repository";
+    const fs::path sample = test::dataFile("predictions/three-events.xml");
     TempDir dir;
     CliRun r = run(cliPath(), {"predict", sample.string(), "--select", "2", "--json"}, dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
@@ -916,22 +969,19 @@ TEST(CliReduceTest, TimesBothEventsOfASimulatedOccultationAndListsThem) {
     EXPECT_FALSE(QImage(QString::fromStdString((dir / "fit.png").string())).isNull());
 
     // With a prediction the identified event's distance and velocity build the model.
-    const fs::path prediction =
-        fs::path(__FILE__).parent_path() / "../../../shared/data/predictions/three-events.xml";
-    if (fs::exists(prediction)) {
-        CliRun identified = run(cliPath(),
-                                {"reduce", (dir / "occ.ser").string(), "--object", "80,70", "--prediction",
-                                 prediction.string(), "--event", "1", "--event-frame", std::to_string(dFrame),
-                                 "--json"},
-                                dir.path());
-        ASSERT_EQ(identified.status, 0) << identified.err;
-        const QJsonObject i = parse(identified.out);
-        EXPECT_FALSE(i["defaultModelGeometry"].toBool());
-        const QJsonObject model = i["events"].toArray()[0].toObject()["model"].toObject();
-        EXPECT_GT(model["distance"].toDouble(), 0);
-        EXPECT_NE(model["distance"].toDouble(), 3e8);
-        EXPECT_TRUE(i["events"].toArray()[0].toObject()["fitted"].toBool());
-    }
+    const fs::path prediction = test::dataFile("predictions/three-events.xml");
+    CliRun identified = run(cliPath(),
+                            {"reduce", (dir / "occ.ser").string(), "--object", "80,70", "--prediction",
+                             prediction.string(), "--event", "1", "--event-frame", std::to_string(dFrame),
+                             "--json"},
+                            dir.path());
+    ASSERT_EQ(identified.status, 0) << identified.err;
+    const QJsonObject i = parse(identified.out);
+    EXPECT_FALSE(i["defaultModelGeometry"].toBool());
+    const QJsonObject model = i["events"].toArray()[0].toObject()["model"].toObject();
+    EXPECT_GT(model["distance"].toDouble(), 0);
+    EXPECT_NE(model["distance"].toDouble(), 3e8);
+    EXPECT_TRUE(i["events"].toArray()[0].toObject()["fitted"].toBool());
 
     // Usage errors are refused before anything is opened.
     EXPECT_EQ(run(cliPath(), {"reduce", (dir / "occ.ser").string(), "--object", "80,70"}, dir.path()).status, 1);
@@ -1100,30 +1150,77 @@ TEST(CliLightCurveTest, MeasureAndReduceWriteTheLightCurveWithTheTimesTheyHave) 
 namespace orv {
 namespace {
 
-// reduce --report-dir makes the five files of the report tab's buttons, with the choices given.
-TEST(CliReportTest, ReduceWritesTheFiveReportFilesWithTheChoicesMade) {
-    TempDir dir;
-    const fs::path prediction = fs::path(__FILE__).parent_path() / "../../share/demo.prediction.xml";
-    ASSERT_TRUE(fs::exists(prediction));
-    ASSERT_EQ(run(cliPath(),
-                  {"simulate", (dir / "occ.ser").string(), "--width", "200", "--height", "150", "--frames", "400",
-                   "--star", "80.3,70.2,150,2.2", "--seed", "7"},
+// A copy of the tool in a folder of its own, with the table it reads beside it: the configuration
+// it keeps beside itself is then this test's alone.
+fs::path isolatedCli(const TempDir& dir) {
+    const fs::path bin = dir / "bin";
+    fs::create_directory(bin);
+    for (const char* name : {"orvanta-cli", "CCDSpectralSensitivity.csv"})
+        fs::copy_file(cliPath().parent_path() / name, bin / name);
+    return bin / "orvanta-cli";
+}
+
+// The demo's event (its prediction is shipped with the program) on a small simulated recording.
+struct SimulatedEvent {
+    fs::path video;
+    fs::path prediction;
+    int dFrame = 0;
+    int rFrame = 0;
+};
+
+SimulatedEvent simulateDemoEvent(const TempDir& dir) {
+    SimulatedEvent e;
+    e.video = dir / "occ.ser";
+    e.prediction = test::sourceFile("share/demo.prediction.xml");
+    EXPECT_EQ(run(cliPath(),
+                  {"simulate", e.video.string(), "--width", "200", "--height", "150", "--frames", "400", "--star",
+                   "80.3,70.2,150,2.2", "--seed", "7"},
                   dir.path())
                   .status,
               0);
     const QJsonObject truth =
         QJsonDocument::fromJson(QByteArray::fromStdString(test::readBytes(dir / "occ.truth.json"))).object();
-    const QJsonArray truthFrames = truth["frames"].toArray();
-    const int dFrame = frameHolding(truthFrames, truth["disappearance"].toObject()["ticks"].toDouble());
-    const int rFrame = frameHolding(truthFrames, truth["reappearance"].toObject()["ticks"].toDouble());
+    const QJsonArray frames = truth["frames"].toArray();
+    e.dFrame = frameHolding(frames, truth["disappearance"].toObject()["ticks"].toDouble());
+    e.rFrame = frameHolding(frames, truth["reappearance"].toObject()["ticks"].toDouble());
+    return e;
+}
+
+// Both events timed and added, then the reports made into `folder`.
+CliRun reduceWithReports(const fs::path& cli, const TempDir& dir, const SimulatedEvent& e, const fs::path& folder,
+                         const std::vector<std::string>& more = {}) {
+    std::vector<std::string> args = {"reduce", e.video.string(), "--object", "80,70", "--led-auto", "--prediction",
+                                     e.prediction.string(), "--event-frame", std::to_string(e.dFrame), "--add",
+                                     "--event-frame", std::to_string(e.rFrame), "--add", "--report-dir",
+                                     folder.string(), "--today", "2026-12-13", "--json"};
+    args.insert(args.end(), more.begin(), more.end());
+    return run(cli, args, dir.path());
+}
+
+std::vector<std::string> textLines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t end = std::min(text.find("\r\n", pos), text.size());
+        lines.push_back(text.substr(pos, end - pos));
+        pos = end + 2;
+    }
+    return lines;
+}
+
+bool hasLine(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// reduce --report-dir makes the five files of the report tab's buttons, with the choices given.
+TEST(CliReportTest, ReduceWritesTheFiveReportFilesWithTheChoicesMade) {
+    TempDir dir;
+    const SimulatedEvent e = simulateDemoEvent(dir);
     const fs::path out = dir / "reports";
-    CliRun reduced = run(cliPath(),
-                         {"reduce", (dir / "occ.ser").string(), "--object", "80,70", "--led-auto", "--prediction",
-                          prediction.string(), "--event-frame", std::to_string(dFrame), "--add", "--event-frame",
-                          std::to_string(rFrame), "--add", "--report-dir", out.string(), "--today", "2026-12-13",
-                          "--report-item", "time-keep=b NTP", "--report-item", "stability=2 Slight flickering",
-                          "--note", "2=c* Ring", "--remarks", "dew | fog & <wind>", "--json"},
-                         dir.path());
+    // No observer is set up in this configuration.
+    CliRun reduced = reduceWithReports(isolatedCli(dir), dir, e, out,
+                                       {"--report-item", "time-keep=b NTP", "--report-item",
+                                        "stability=2 Slight flickering", "--note", "2=c* Ring", "--remarks",
+                                        "dew | fog & <wind>"});
     ASSERT_EQ(reduced.status, 0) << reduced.err;
     const QJsonObject o = parse(reduced.out);
     const QJsonObject report = o["report"].toObject();
@@ -1138,6 +1235,14 @@ TEST(CliReportTest, ReduceWritesTheFiveReportFilesWithTheChoicesMade) {
     EXPECT_EQ(grid[1].toArray()[6].toString(), "c* Ring");
     EXPECT_EQ(o["frames"].toArray()[0].toObject()["netSignals"].toArray().size(), 10);
 
+    // The reports are made all the same, and the tool says what they lack, on stderr and in the JSON.
+    const QJsonArray warnings = report["warnings"].toArray();
+    ASSERT_EQ(warnings.size(), 2);
+    EXPECT_NE(warnings[0].toString().indexOf("no observer name"), -1);
+    EXPECT_NE(warnings[1].toString().indexOf("no longitude, latitude and altitude of the site"), -1);
+    EXPECT_EQ(reduced.err, "orvanta-cli: warning: " + warnings[0].toString().toStdString() +
+                               "\norvanta-cli: warning: " + warnings[1].toString().toStdString() + "\n");
+
     const QJsonArray files = report["files"].toArray();
     ASSERT_EQ(files.size(), 5);
     for (const auto& name : files) {
@@ -1147,7 +1252,7 @@ TEST(CliReportTest, ReduceWritesTheFiveReportFilesWithTheChoicesMade) {
         EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), std::count(text.begin(), text.end(), '\r'));
     }
-    // No observer is set up here: the name's observer part is only the "_" in front of it.
+    // Without an observer the name's observer part is only the "_" in front of it.
     EXPECT_EQ(files[2].toString().toStdString(), "(99942)_20240305_123450__.dat");
 
     const std::string xml = test::readBytes(out / "report.xml");
@@ -1164,11 +1269,110 @@ TEST(CliReportTest, ReduceWritesTheFiveReportFilesWithTheChoicesMade) {
     const std::string csv = test::readBytes(out / "lightcurve.csv");
     EXPECT_EQ(csv.substr(0, 10), "400  400\r\n");
     // Without --report-dir the report options are a usage error.
-    EXPECT_EQ(run(cliPath(), {"reduce", (dir / "occ.ser").string(), "--object", "80,70", "--event-frame", "100",
+    EXPECT_EQ(run(cliPath(), {"reduce", e.video.string(), "--object", "80,70", "--event-frame", "100",
                               "--remarks", "x"},
                   dir.path())
                   .status,
               1);
+}
+
+// The observer, site and equipment kept in the configuration reach every report made on the
+// command line, whether the file was written by the window or through config --set; the markup
+// characters typed into them are escaped and the "|" that separates OCCULT's fields is not let in.
+TEST(CliReportTest, TheConfiguredObserverSiteAndEquipmentReachTheReports) {
+    TempDir dir;
+    const SimulatedEvent e = simulateDemoEvent(dir);
+    const fs::path cli = isolatedCli(dir);
+    const fs::path configFile = cli.parent_path() / "OrvConfig.txt";
+
+    // The file as the window's store buttons leave it.
+    ASSERT_EQ(run(cli, {"config"}, dir.path()).status, 0);
+    std::string config = test::readBytes(configFile);
+    const std::pair<const char*, const char*> stored[] = {
+        {"[First ] ", "Ann"},          {"[Middle] ", "Q"},         {"[Last  ] ", "Lee|Smith"},
+        {"[City      ] ", "Bray & <Greystones>"}, {"[Prefecture] ", "Wicklow"}, {"[Country   ] ", "IE"},
+        {"[LongDeg   ] ", "-009"},     {"[LongMin   ] ", "59"},    {"[LongSec   ] ", "7.5"},
+        {"[LatDeg    ] ", "+48"},      {"[LatMin    ] ", "24"},    {"[LatSec    ] ", "1.2"},
+        {"[Altitude  ] ", "478"},      {"[Geodetic  ] ", "WGS84"}, {"[TeleID  ] ", "2"},
+        {"[Tube    ] ", "Newtonian"},  {"[Aperture] ", "28"},      {"[FNumber ] ", "4.5"},
+        {"[GPSID   ] ", "3"},          {"[GPSModel] ", "QHY174GPS"},
+    };
+    for (const auto& [key, value] : stored) {
+        const std::string line = std::string("  ") + key + "\r\n";
+        ASSERT_NE(config.find(line), std::string::npos) << key;
+        config.replace(config.find(line), line.size(), std::string("  ") + key + value + "\r\n");
+    }
+    test::writeBytes(configFile, config);
+
+    const fs::path byWindow = dir / "by-window";
+    CliRun reduced = reduceWithReports(cli, dir, e, byWindow, {"--save", (dir / "run.ovx").string()});
+    ASSERT_EQ(reduced.status, 0) << reduced.err;
+    EXPECT_EQ(reduced.err, "");
+    const QJsonObject report = parse(reduced.out)["report"].toObject();
+    EXPECT_TRUE(report["warnings"].toArray().isEmpty());
+
+    const std::string id =
+        "        <ID>1|Ann Q Lee/Smith||0|Bray &amp; &lt;Greystones&gt;, Wicklow|IE|-009 59 07.5|+48 24 01.2|478| "
+        "|28|2|a|a</ID>";
+    const std::string xml = test::readBytes(byWindow / "report.xml");
+    const auto xmlLines = textLines(xml);
+    EXPECT_TRUE(hasLine(xmlLines, id)) << xml;
+    QXmlStreamReader reader(QByteArray::fromStdString(xml));
+    while (!reader.atEnd()) reader.readNext();
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    // As many fields as in OCCULT's own report.
+    const std::string genuine = test::readBytes(test::dataFile("reports/observation-report-2.15.xml"));
+    const auto idFields = [](std::string_view text) {
+        const auto at = text.find("<ID>");
+        return std::count(text.begin() + at, text.begin() + text.find("</ID>", at), '|');
+    };
+    EXPECT_EQ(idFields(id), idFields(genuine));
+
+    const std::string mail = test::readBytes(byWindow / "email.txt");
+    const auto mailLines = textLines(mail);
+    for (const std::string line :
+         {"[Observer  ]  1: Ann Q Lee|Smith  2: ", "[Location  ]  Bray & <Greystones>, Wicklow, IE",
+          "[Longitude ]  009o59'07.5\"  W", "[Latitude  ]   48o24'01.2\"  N", "[Altitude  ]  478m",
+          "[Datum     ]  WGS84", "[Telescope ]  Aperture: 28cm   Type: Newtonian   F=4.5",
+          "[Time keep ]  a GPS  ;  Model: QHY174GPS", id.c_str(),
+          "(99942)_20240305_123450_Ann_Q Lee_Smith.dat"})
+        EXPECT_TRUE(hasLine(mailLines, line)) << line << "\n" << mail;
+    EXPECT_EQ(report["files"].toArray()[2].toString().toStdString(), "(99942)_20240305_123450_Ann_Q Lee_Smith.dat");
+    const auto dat = textLines(test::readBytes(byWindow / "(99942)_20240305_123450_Ann_Q Lee_Smith.dat"));
+    ASSERT_GE(dat.size(), 3u);
+    EXPECT_EQ(dat[2], "Observer: -009:59:7.5: +48:24:1.2: 478: Ann Q Lee|Smith");
+
+    // A run taken up again reports the same observer: the loading opens the identification window,
+    // whose Apply takes the boxes.
+    CliRun loaded = run(cli,
+                        {"reduce", "--load", (dir / "run.ovx").string(), "--event-frame", std::to_string(e.dFrame),
+                         "--add", "--event-frame", std::to_string(e.rFrame), "--add", "--report-dir",
+                         (dir / "loaded").string()},
+                        dir.path());
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+    EXPECT_TRUE(hasLine(textLines(test::readBytes(dir / "loaded" / "report.xml")), id));
+
+    // The same settings through the command line, some of them in other forms, give the same reports.
+    fs::remove(configFile);
+    CliRun set = run(cli,
+                     {"config", "--set", "observer.first=Ann", "observer.middle=Q", "observer.last=Lee|Smith",
+                      "site.city=Bray & <Greystones>", "site.state=Wicklow", "site.country=IE",
+                      "site.longitude=-9.985417", "site.latitude=48 24 1.25", "site.altitude=478",
+                      "equipment.type=newtonian", "equipment.aperture=28", "equipment.fnumber=4.5",
+                      "equipment.gps=QHY174GPS", "--json"},
+                     dir.path());
+    ASSERT_EQ(set.status, 0) << set.err;
+    const QJsonObject settings = parse(set.out)["settings"].toObject();
+    EXPECT_EQ(settings["observer.last"].toString(), "Lee|Smith");
+    EXPECT_EQ(settings["site.longitude"].toString(), "-009 59 7.5");
+    EXPECT_EQ(settings["site.latitude"].toString(), "+48 24 1.2");
+    EXPECT_EQ(settings["equipment.type"].toString(), "Newtonian");
+    EXPECT_EQ(settings["site.datum"].toString(), "WGS84");
+    const fs::path bySet = dir / "by-set";
+    CliRun again = reduceWithReports(cli, dir, e, bySet);
+    ASSERT_EQ(again.status, 0) << again.err;
+    for (const char* name : {"report.xml", "email.txt"})
+        EXPECT_EQ(test::readBytes(bySet / name), test::readBytes(byWindow / name)) << name;
 }
 
 } // namespace

@@ -239,6 +239,9 @@ TEST(ExportNamesTest, NamesFromTheIdentification) {
     EXPECT_EQ(graphFileName(parts, false), "20241205_1234_Some-Name_First_Last.png");
     parts.resultCell.clear();
     EXPECT_EQ(frameFileName(parts), "20241205_1234_Some-Name__First_Last-Image.png");
+    // What was typed may hold characters a file name cannot: a "/" would even name a folder.
+    parts.observer = "Ann Lee/Smith|<2>";
+    EXPECT_EQ(graphFileName(parts, false), "20241205_1234_Some-Name_Ann_Lee_Smith__2_.png");
 }
 
 } // namespace

@@ -17,9 +17,9 @@ using test::TempDir;
 
 constexpr double kmPerAu = 149597870.7;
 
-// The project's real prediction files lie beside the repository (see the README of that folder).
-fs::path sharedPrediction(std::string_view name) {
-    return fs::path(__FILE__).parent_path() / "../../../shared/data/predictions" / name;
+// Prediction files written by other programs (see tests/data/README.md).
+fs::path samplePrediction(std::string_view name) {
+    return test::dataFile("predictions") / name;
 }
 
 // What every load must give, whatever the text: one list line per read event, at its index.
@@ -42,8 +42,7 @@ std::string utf16(std::u16string_view text, bool bigEndian) {
 }
 
 TEST(PredictionLoadTest, ReadsTheRealThreeEventFile) {
-    const fs::path path = sharedPrediction("three-events.xml");
-    if (!fs::exists(path)) GTEST_SKIP() << "the shared sample files are not beside the repository: " << path;
+    const fs::path path = samplePrediction("three-events.xml");
 
     const auto load = loadPredictionFile(path);
     ASSERT_TRUE(load.ok()) << load.message();
@@ -227,8 +226,7 @@ TEST(PredictionLoadTest, JunkGivesAResultWithoutFault) {
     }
 
     // The real file with bytes overwritten at random.
-    const fs::path path = sharedPrediction("three-events.xml");
-    if (!fs::exists(path)) return;
+    const fs::path path = samplePrediction("three-events.xml");
     const std::string sample = test::readBytes(path);
     for (int round = 0; round < 300; ++round) {
         std::string mutated = sample;

@@ -47,7 +47,7 @@ GridRows gridOf(std::vector<std::vector<std::string>> rows) {
     return grid;
 }
 
-// The observer of the genuine OCCULT report in the shared data.
+// The observer of the genuine OCCULT report in the test data.
 ReportFields sampleObserver() {
     ReportFields f;
     f.eventDateYmd = "2024|6|27";
@@ -143,8 +143,7 @@ Lines linesWith(const Lines& lines, std::string_view prefix) {
 // ---- XML report ----
 
 TEST(ReportTextsXmlTest, SampleObserverGivesTheGenuineReportLinesAndWellFormedXml) {
-    const fs::path samplePath =
-        fs::path(__FILE__).parent_path() / "../../../shared/data/reports/observation-report-2.15.xml";
+    const fs::path samplePath = test::dataFile("reports/observation-report-2.15.xml");
     std::string sample = test::readBytes(samplePath);
     std::erase(sample, '\r');
     Lines sampleLines;
@@ -552,6 +551,9 @@ TEST(ReportTextsDatTest, FileNameCarriesTheEventDateStartAndObserver) {
         {"1234: Name", "2024|7|5", "", "12", "3", "10.00", "Ann Lee", "(1234)_20240705_120310_Ann_Lee.dat"},
         {": Name", "2024|7|5", "", "12", "3", "4.56", "Ann", "()_20240705_120304__Ann.dat"},
         {"Ceres", "2024|7|5", "", "12", "3", "4.56", "Ann Mary Lee", "()_20240705_120304_Ann_Mary Lee.dat"},
+        // Characters that some systems refuse in a file name become "_".
+        {"1/2: Name", "2024|7|5", "", "12", "3", "4.56", "Ann Lee|Smith<2>",
+         "(1_2)_20240705_120304_Ann_Lee_Smith_2_.dat"},
     };
     for (const Case& c : cases) {
         ReportFields f;

@@ -65,4 +65,12 @@ std::string readBytes(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+fs::path sourceFile(std::string_view relative) {
+    return fs::path(ORV_SOURCE_DIR) / relative;
+}
+
+fs::path dataFile(std::string_view relative) {
+    return sourceFile("tests/data") / relative;
+}
+
 } // namespace orv::test

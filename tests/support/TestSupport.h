@@ -32,6 +32,12 @@ std::vector<std::int64_t> stampsEvery(int count, std::int64_t interval,
 void writeStampedSer(const std::filesystem::path& path, int width, int height, int depth,
                      const std::vector<std::int64_t>& stamps);
 
+// A file of the repository by its path from the repository's top (the source folder this test was
+// built from, whatever the working folder and however the compiler was given the sources).
+std::filesystem::path sourceFile(std::string_view relative);
+// A file of the repository's test data (tests/data), by its path below that folder.
+std::filesystem::path dataFile(std::string_view relative);
+
 void writeBytes(const std::filesystem::path& path, std::string_view bytes);
 std::string readBytes(const std::filesystem::path& path);
 
