@@ -559,7 +559,7 @@ TEST(CliLedTest, TheTargetGivenMovesTheLedAreaOntoTheLed) {
 
     CliRun missed = run(cliPath(), {"led", video, "--auto"}, dir.path());
     EXPECT_EQ(missed.status, 2);
-    EXPECT_NE(missed.err.find("no flash edge"), std::string::npos) << missed.err;
+    EXPECT_NE(missed.err.find("not corrected"), std::string::npos) << missed.err;
     EXPECT_NE(missed.err.find("centred at 228,"), std::string::npos) << missed.err;
     EXPECT_NE(missed.err.find("half sizes 8,8"), std::string::npos) << missed.err;
     EXPECT_NE(missed.err.find("--object X,Y"), std::string::npos) << missed.err;
@@ -1068,6 +1068,48 @@ TEST(CliReportTest, ReduceWritesTheFiveReportFilesWithTheChoicesMade) {
                   dir.path())
                   .status,
               1);
+}
+
+
+// At a whole frame rate the flash onsets are timed one by one; where every second begins between
+// two exposures the command says so and exits 2, the times left as the stamps give them.
+TEST(CliTest, LedAutoTimesAWholeFrameRateAndRefusesWhatCannotBeTimed) {
+    TempDir dir;
+    const std::string whole = (dir / "whole.ser").string();
+    ASSERT_EQ(run(cliPath(),
+                  {"simulate", whole, "--width", "160", "--height", "120", "--frames", "500", "--fps", "25",
+                   "--star", "80.4,60.3,120,2.2", "--no-event"},
+                  dir.path())
+                  .status,
+              0);
+    CliRun led = run(cliPath(), {"led", whole, "--area", "148,56", "--auto", "--json"}, dir.path());
+    ASSERT_EQ(led.status, 0) << led.err;
+    QJsonObject o = parse(led.out);
+    EXPECT_EQ(o["TimeState"].toInt(), 2);
+    EXPECT_EQ(o["automatic"].toObject()["method"].toString(), "onsets");
+    EXPECT_GT(o["timeBaseMs"].toDouble(), 0);
+    EXPECT_LT(o["timeBaseMs"].toDouble(), 0.5);
+    QJsonObject truth =
+        QJsonDocument::fromJson(QByteArray::fromStdString(test::readBytes(dir / "whole.truth.json"))).object();
+    const QJsonObject t = truth["frames"].toArray()[250].toObject();
+    const QJsonObject f = o["frames"].toArray()[250].toObject();
+    const double midErrorMs =
+        (f["exposureMidTime"].toDouble() - (t["exposureStart"].toDouble() + t["exposureEnd"].toDouble()) / 2) / 1e4;
+    EXPECT_LT(std::fabs(midErrorMs), 0.5);
+
+    // 20 ms exposures every 40 ms, each second beginning in the rest between two.
+    const std::string gap = (dir / "gap.ser").string();
+    ASSERT_EQ(run(cliPath(),
+                  {"simulate", gap, "--width", "160", "--height", "120", "--frames", "500", "--fps", "25",
+                   "--exposure", "20", "--start", "2024-03-05 12:34:50.13", "--star", "80.4,60.3,120,2.2",
+                   "--no-event"},
+                  dir.path())
+                  .status,
+              0);
+    CliRun refused = run(cliPath(), {"led", gap, "--area", "148,56", "--auto"}, dir.path());
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("not corrected"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("between two exposures"), std::string::npos) << refused.err;
 }
 
 } // namespace
