@@ -63,7 +63,7 @@ AutoCorrection runAutoCorrection(MeasurementState& state, CorrectionLineStore& s
     // Either way reads the same levels; the one that times the second more precisely is taken.
     // Where the onset keeps its place in the frame (a whole frame rate) the ramps are flat or
     // short and their zero lies far beyond them, so the onsets win.
-    const bool ramps = anyRamp && !(result.edgeUncertaintyMs < result.rampUncertaintyMs);
+    const bool ramps = anyRamp && !(anyEdge && result.edgeUncertaintyMs < result.rampUncertaintyMs);
     result.method = ramps ? AutoMethod::Ramps : AutoMethod::Edges;
     result.uncertaintyMs = ramps ? result.rampUncertaintyMs : result.edgeUncertaintyMs;
     if (!ramps)

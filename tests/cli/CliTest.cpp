@@ -324,8 +324,8 @@ TEST(CliMeasureTest, ObjectsFollowADriftingStarThroughTheRun) {
 
     QJsonArray frames = o["frames"].toArray();
     ASSERT_EQ(frames.size(), 38);
-    EXPECT_EQ(frames[0].toObject()["measured"].toInt(), 0); // the run's first frame is not measured again
-    for (int i = 1; i < frames.size(); ++i) {
+    // Every frame of the run is measured, the one it starts on too.
+    for (int i = 0; i < frames.size(); ++i) {
         QJsonObject f = frames[i].toObject();
         const int n = f["frameIndex"].toInt();
         EXPECT_EQ(f["measured"].toInt(), 1);
@@ -430,10 +430,10 @@ TEST(CliGraphTest, GraphsArePngFilesOfTheAskedSizeAndAClickSetsTheRanges) {
     EXPECT_FALSE(stamps.isNull());
     EXPECT_GT(stamps.width(), 100);
 
-    CliRun bad =
-        run(cliPath(), {"measure", (dir / "occ.ser").string(), "--object", "60,50", "--event-frame", "0"},
-            dir.path());
-    EXPECT_EQ(bad.status, 1); // the run's first frame has no point on the graph
+    CliRun bad = run(cliPath(),
+                     {"measure", (dir / "occ.ser").string(), "--object", "60,50", "--from", "5", "--event-frame", "3"},
+                     dir.path());
+    EXPECT_EQ(bad.status, 1); // a frame before the run has no point on the graph
 }
 
 } // namespace

@@ -59,15 +59,16 @@ TEST(EdgeTimingTest, TheLitShareOfTheCutExposureTimesTheSecondAtAnyFrameRate) {
         const EdgeTiming t = timeEdges(s, c.exposureMs);
         ASSERT_EQ(t.refusal, EdgeRefusal::None) << t.reason;
         EXPECT_GE(t.usedEdges, 35);
-        // The correction that puts the onsets on whole seconds undoes the clock's offset.
+        // The correction that puts the onsets on whole seconds undoes the clock's offset (to a few
+        // microseconds: a sliver of flash in a frame counted dark lifts the dark baseline a little).
         const double expected = -c.clockMs;
-        EXPECT_NEAR(std::remainder(t.correctionMs - expected, 1000.0), 0, 0.002);
+        EXPECT_NEAR(std::remainder(t.correctionMs - expected, 1000.0), 0, 0.005);
         EXPECT_NEAR(t.flashLengthMs, c.onMs, 0.01);
         EXPECT_EQ(t.deadTime, c.exposureMs > 0);
         ASSERT_FALSE(t.lines.empty());
         for (const LedCorrectionLine& l : t.lines) {
             EXPECT_TRUE(l.fromEdges);
-            EXPECT_NEAR(std::remainder(l.correctionMs - expected, 1000.0), 0, 0.002);
+            EXPECT_NEAR(std::remainder(l.correctionMs - expected, 1000.0), 0, 0.005);
         }
     }
 }
@@ -87,7 +88,7 @@ TEST(EdgeTimingTest, ARecordingThatCannotBeTimedIsRefusedWithItsReason) {
         {"onsets in the dead time", 40, 20, 100, -10, EdgeRefusal::NoCutExposure, "between two exposures"},
         // A 100 ms flash lights two 100 ms exposures in part and none throughout.
         {"flash as short as an exposure", 100, 0, 100, 37, EdgeRefusal::NeverFullyLit, "from its start to its end"},
-        {"no LED", 40, 0, 0, 0, EdgeRefusal::NoFlash, "no flash"},
+        {"no LED", 40, 0, 0, 0, EdgeRefusal::NoFlash, "dark level"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

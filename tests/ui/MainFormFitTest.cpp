@@ -258,7 +258,7 @@ TEST(MainFormFitTest, AnEventNearTheRunsStartTakesItsLevelsFromMeasuredFrames) {
     spec.stampJitterMs = 0;
     spec.led.enabled = false;
     spec.stars = {{60.3, 50.2, 150, 2.2}};
-    spec.event.disappearance = spec.utcStart + 4'130'000; // in the exposure of frame 10
+    spec.event.disappearance = spec.utcStart + 10'130'000; // in the exposure of frame 25
     spec.event.reappearance = spec.utcStart + 60'000'000;
     ASSERT_TRUE(writeSimulatedRecording(videos / "early.ser", spec));
 
@@ -282,14 +282,15 @@ TEST(MainFormFitTest, AnEventNearTheRunsStartTakesItsLevelsFromMeasuredFrames) {
     EXPECT_NEAR(first.object(1).netSignal, f.state().frameRecord(1).object(1).netSignal,
                 0.2 * f.state().frameRecord(1).object(1).netSignal);
 
-    const FrameRecord& r = f.state().frameRecord(10);
+    // The bright side's range, 30 to 11 frames before the event, begins with the run's first frame.
+    const FrameRecord& r = f.state().frameRecord(25);
     f.Image4MouseUp(r.graphX, r.graphY);
-    ASSERT_EQ(f.state().runRange.eventFrame, 10);
+    ASSERT_EQ(f.state().runRange.eventFrame, 25);
     f.Button18Click();
     ASSERT_TRUE(f.fitOutcome().fitted);
     // The bright level is the star's, about that of the frames before the event.
     double bright = 0;
-    for (int i = 0; i < 8; ++i) bright += f.state().frameRecord(i).object(1).netSignal / 8;
+    for (int i = 1; i <= 14; ++i) bright += f.state().frameRecord(i).object(1).netSignal / 14;
     EXPECT_NEAR(f.fitOutcome().hi, bright, 0.1 * bright);
     const double errorMs = double(f.fitOutcome().eventTime - *spec.event.disappearance) / 1e4;
     EXPECT_LT(std::fabs(errorMs), std::max(3 * f.fitOutcome().errorMs, 10.0));
