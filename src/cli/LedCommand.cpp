@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #include "base/Numeric.h"
@@ -16,17 +17,13 @@ namespace {
 
 constexpr const char* ledUsage =
     "usage: orvanta-cli led VIDEO [--settings FILE] [--object X,Y] [--area X,Y[,HW,HH]] [--zone A,B]\n"
-    "                       [--flash F --seconds A,B]... [--apply] [--auto] [--json] [--graph FILE.png]\n";
-
-std::string areaText(const LedArea& area) {
-    return "the LED area centred at " + std::to_string(area.x) + "," + std::to_string(area.y) +
-           " (half sizes " + std::to_string(area.halfWidth) + "," + std::to_string(area.halfHeight) + ")";
-}
+    "                       [--flash F --seconds A,B]... [--apply] [--auto [--auto-way ramps|onsets]] [--json]\n"
+    "                       [--graph FILE.png]\n";
 
 } // namespace
 
 int runLed(const std::vector<std::string>& words, const CliContext& context) {
-    Arguments args(words, {"--settings", "--object", "--area", "--zone", "--flash", "--seconds", "--graph"},
+    Arguments args(words, {"--settings", "--object", "--area", "--zone", "--flash", "--seconds", "--graph", "--auto-way"},
                    {"--apply", "--auto", "--json", "--help"});
     if (args.flag("--help")) {
         std::cout << ledUsage;
@@ -40,6 +37,15 @@ int runLed(const std::vector<std::string>& words, const CliContext& context) {
         if (objects.size() > 1 || !parsePoint(objects[0], p))
             return fail(exitUsage, "--object needs X,Y of the target, once");
         object = p;
+    }
+    AutoMethod only = AutoMethod::None;
+    if (auto way = args.option("--auto-way")) {
+        if (*way == "ramps")
+            only = AutoMethod::Ramps;
+        else if (*way == "onsets")
+            only = AutoMethod::Edges;
+        else
+            return fail(exitUsage, "--auto-way takes ramps or onsets");
     }
     std::vector<int> area, zone;
     if (auto a = args.option("--area"); a && (!parseInts(*a, area) || (area.size() != 2 && area.size() != 4)))
@@ -88,8 +94,10 @@ int runLed(const std::vector<std::string>& words, const CliContext& context) {
     if (state.timeState == TimeState::StampsOnly)
         return fail(exitUnusableInput, "the LED brightness could not be read");
 
-    if ((args.flag("--auto") || !picks.empty()) && form.ledAnalysis().flashEdges == 0)
-        return fail(exitUnusableInput, "no flash edge of the LED was found in " + areaText(state.ledArea) +
+    // The automatic correction looks for the flashes itself (at a whole frame rate the graph flags
+    // no edge, yet the onsets can be timed); flashes picked by frame must be edges on the graph.
+    if (!picks.empty() && form.ledAnalysis().flashEdges == 0)
+        return fail(exitUnusableInput, "no flash edge of the LED was found in " + ledAreaText(state.ledArea) +
                                            "; put the area on the LED with --area X,Y[,HW,HH], or give the "
                                            "target with --object X,Y to move the area to its row");
     if (!picks.empty()) {
@@ -101,11 +109,15 @@ int runLed(const std::vector<std::string>& words, const CliContext& context) {
         showLedGraph(form, wholeView, state.graphRange.centreFrame);
     }
     if (args.flag("--apply")) form.Button7Click();
+    std::optional<AutoCorrection> automatic;
     if (args.flag("--auto")) {
-        const AutoCorrection automatic = form.autoCorrectLed();
-        if (automatic.applied.kind == CorrectionKind::None)
-            return fail(exitUnusableInput, "no flash of the LED can be timed in this recording (read in " +
-                                               areaText(state.ledArea) + ")");
+        automatic = form.autoCorrectLed(only);
+        if (automatic->method == AutoMethod::None)
+            return fail(exitUnusableInput, "the times were not corrected: " + automatic->refusal + "; read in " +
+                                               ledAreaText(state.ledArea) +
+                                               ": if the LED is elsewhere, put the area on it with --area "
+                                               "X,Y[,HW,HH], or give the target with --object X,Y to move the "
+                                               "area to its row");
     }
     if (auto graphFile = args.option("--graph")) {
         form.drawLedGraphNow();
@@ -171,6 +183,36 @@ int runLed(const std::vector<std::string>& words, const CliContext& context) {
             j.endObject();
         }
         j.endArray();
+        if (automatic) {
+            const EdgeTiming& e = automatic->edges;
+            j.key("automatic").beginObject();
+            j.key("method").value(automatic->method == AutoMethod::Edges ? "onsets" : "ramps");
+            j.key("uncertaintyMs").value(automatic->uncertaintyMs);
+            if (std::isfinite(automatic->rampUncertaintyMs))
+                j.key("rampUncertaintyMs").value(automatic->rampUncertaintyMs);
+            if (std::isfinite(automatic->edgeUncertaintyMs))
+                j.key("edgeUncertaintyMs").value(automatic->edgeUncertaintyMs);
+            j.key("edges").beginObject();
+            j.key("timed").value(static_cast<std::int32_t>(e.edges.size()));
+            j.key("used").value(e.usedEdges);
+            j.key("correctionMs").value(e.correctionMs);
+            j.key("standardErrorMs").value(e.standardErrorMs);
+            j.key("scatterMs").value(e.scatterMs);
+            j.key("fullLevel").value(e.fullLevel);
+            j.key("darkSigma").value(e.darkSigma);
+            j.key("litSigma").value(e.litSigma);
+            j.key("flashLengthMs").value(e.flashLengthMs);
+            if (!e.reason.empty()) j.key("refusal").value(e.reason);
+            j.endObject();
+            j.endObject();
+        }
+        j.key("exposureMs").value(state.exposureMs > 0 ? state.exposureMs : state.fittedIntervalMs);
+        j.key("exposureShorterThanInterval").value(state.exposureMs > 0);
+        if (state.timeState == TimeState::Corrected && form.correctionLines().count() > 0)
+            j.key("timeBaseMs")
+                .value(correctionUncertaintyMs(form.correctionLines(), state.source.frameCount,
+                                               middleSequenceNumber(state), state.fittedIntervalMs,
+                                               state.fittedIntervalSeMs));
         j.key("rawIntervalMs").value(form.rawIntervalMs);
         j.key("fittedIntervalMs").value(state.fittedIntervalMs);
         j.key("fittedIntervalSeMs").value(state.fittedIntervalSeMs);

@@ -247,8 +247,10 @@ int measureVideo(VideoSession& session, const Arguments& args, const std::vector
                     return fail(exitUsage, problem);
             }
             form.Button7Click();
-        } else if (form.autoCorrectLed().applied.kind == CorrectionKind::None) {
-            return fail(exitUnusableInput, "no flash of the LED can be timed in this recording");
+        } else if (const AutoCorrection automatic = form.autoCorrectLed(); automatic.method == AutoMethod::None) {
+            return fail(exitUnusableInput, "the times were not corrected: " + automatic.refusal + " (read in " +
+                                               ledAreaText(state.ledArea) +
+                                               "; the area takes the row of the first --object)");
         }
     }
 

@@ -16,6 +16,10 @@ struct LedCorrectionLine {
     // reaching beyond them, often by tens of seconds, and its error grows with the reach. 0 with
     // fewer than three points.
     double offsetSeMs = 0;
+    // Pooled from flash onsets timed one by one (by the lit share of their exposures) rather than
+    // read from one ramp: lines of this kind are independent of each other, and the error column
+    // holds the standard error of the line's correction.
+    bool fromEdges = false;
     bool operator==(const LedCorrectionLine&) const = default;
 };
 

@@ -1,5 +1,7 @@
 #include "ledtime/LedReading.h"
 
+#include <algorithm>
+
 #include "base/Numeric.h"
 #include "ledtime/ExposureTimes.h"
 #include "state/TimeParts.h"
@@ -34,6 +36,22 @@ void readFitsTimes(MeasurementState& state, const std::vector<LedFrameSample>& s
     reading.regression = timeStampRegression(frames);
     keepFittedInterval(state, reading.regression);
     reading.fitRanges = resetFitRanges(state.openIntervalMs);
+    // The headers give each exposure's start and end: their usual distance is the exposure.
+    std::vector<double> lengths;
+    for (const FrameRecord& f : frames)
+        if (f.exposureStartTime > 0 && f.stampTime > f.exposureStartTime)
+            lengths.push_back(double(f.stampTime - f.exposureStartTime) / double(ticksPerMillisecond));
+    double headerExposure = 0;
+    if (!lengths.empty()) {
+        std::nth_element(lengths.begin(), lengths.begin() + std::ptrdiff_t(lengths.size() / 2), lengths.end());
+        headerExposure = lengths[lengths.size() / 2];
+    }
+    reading.exposureMs = shortExposureMs(headerExposure, state.fittedIntervalMs);
+    state.exposureMs = reading.exposureMs;
+    reading.exposureNote = reading.exposureMs > 0
+                               ? "Exposure " + fixed(reading.exposureMs, 3) + " ms from the headers, shorter than the " +
+                                     fixed(state.fittedIntervalMs, 3) + " ms frame interval"
+                               : "Exposure: the whole frame interval, by the headers";
     state.ledGraphState = 1;
     if (exact) {
         state.timeState = TimeState::Corrected;
@@ -48,14 +66,20 @@ void readFitsTimes(MeasurementState& state, const std::vector<LedFrameSample>& s
 
 } // namespace
 
-void rebuildEndStamps(FrameArray& f, bool stampsMarkEnd, double intervalMs) {
+double shortExposureMs(double exposureMs, double intervalMs) {
+    // Settings round the exposure; a rest shorter than half a percent of the interval is none.
+    return exposureMs > 0 && intervalMs > 0 && exposureMs < 0.995 * intervalMs ? exposureMs : 0;
+}
+
+void rebuildEndStamps(FrameArray& f, bool stampsMarkEnd, double intervalMs, double exposureMs) {
     const std::size_t n = f.size();
     if (n == 0) return;
-    const std::int64_t interval = nearest(intervalMs * double(ticksPerMillisecond));
+    const bool shortExposures = exposureMs > 0;
+    const std::int64_t interval = nearest((shortExposures ? exposureMs : intervalMs) * double(ticksPerMillisecond));
     if (stampsMarkEnd) {
         for (std::size_t i = 1; i < n; ++i) {
             FrameRecord& r = f[i];
-            if (consecutive(f, i - 1) && f[i - 1].stampFault == StampUsable) {
+            if (!shortExposures && consecutive(f, i - 1) && f[i - 1].stampFault == StampUsable) {
                 r.exposureStartTime = f[i - 1].stampCopyTime;
                 r.startParts = f[i - 1].copyParts;
             } else if (r.stampFault == StampUsable) {
@@ -69,16 +93,20 @@ void rebuildEndStamps(FrameArray& f, bool stampsMarkEnd, double intervalMs) {
         }
         // The first frame's start is unknown here; it is set with the provisional times.
         f[0].startParts = makeTimeParts(f[0].stampTime);
+        if (shortExposures && f[0].stampFault == StampUsable) {
+            f[0].exposureStartTime = addTicks(f[0].stampCopyTime, -interval);
+            f[0].startParts = makeTimeParts(f[0].exposureStartTime);
+        }
     } else {
         for (std::size_t i = 0; i < n; ++i) {
             FrameRecord& r = f[i];
-            if (i + 1 < n && consecutive(f, i) && f[i + 1].stampFault == StampUsable) {
+            if (!shortExposures && i + 1 < n && consecutive(f, i) && f[i + 1].stampFault == StampUsable) {
                 r.stampCopyTime = f[i + 1].exposureStartTime;
                 r.copyParts = f[i + 1].startParts;
                 r.stampFault = StampUsable;
             } else if (r.stampFault == StampUsable) {
-                // The last frame, or the next stored frame is not the next exposure: one interval
-                // after its own start.
+                // The last frame, or the next stored frame is not the next exposure (or the
+                // exposures are shorter than their intervals): one exposure after its own start.
                 r.stampCopyTime = addTicks(r.exposureStartTime, interval);
                 r.copyParts = makeTimeParts(r.stampCopyTime);
             } else {
@@ -121,6 +149,7 @@ LedReading readLedBrightness(MeasurementState& state, CorrectionLineStore& lines
         return reading;
     }
     const bool markEnd = state.cameraSettings.stampsMarkEnd;
+    // What the capture settings say of the exposure counts only when they belong to this video.
     for (std::size_t i = 0; i < frames.size(); ++i) {
         frames[i].ledBrightness = (*samples)[i].brightness;
         storeStampValue(frames[i], (*samples)[i].stamp, markEnd);
@@ -130,7 +159,18 @@ LedReading readLedBrightness(MeasurementState& state, CorrectionLineStore& lines
     const DropAnalysis asRead = frameDropAnalysis(frames);
     const double intervalMs =
         asRead.intervalTicks > 0 ? asRead.intervalTicks / double(ticksPerMillisecond) : state.openIntervalMs;
-    rebuildEndStamps(frames, markEnd, intervalMs);
+    const double settingsExposure = state.cameraSettingsRead ? state.cameraSettings.exposureMs : 0;
+    reading.exposureMs = shortExposureMs(settingsExposure, intervalMs);
+    state.exposureMs = reading.exposureMs;
+    if (!state.cameraSettingsRead)
+        reading.exposureNote = "Exposure: no capture settings file, so each exposure is taken to fill its " +
+                               fixed(intervalMs, 3) + " ms frame interval";
+    else if (reading.exposureMs > 0)
+        reading.exposureNote = "Exposure " + fixed(reading.exposureMs, 3) + " ms by the capture settings, " +
+                               fixed(intervalMs - reading.exposureMs, 3) + " ms shorter than the frame interval";
+    else
+        reading.exposureNote = "Exposure: the whole " + fixed(intervalMs, 3) + " ms frame interval";
+    rebuildEndStamps(frames, markEnd, intervalMs, reading.exposureMs);
     if (frames.size() > 1)
         reading.rawIntervalMs = double(frames.back().stampTime - frames.front().stampTime) /
                                 double(frames.size() - 1) / double(ticksPerMillisecond);
@@ -146,7 +186,8 @@ LedReading readLedBrightness(MeasurementState& state, CorrectionLineStore& lines
     setStartAndMidFromEnds(frames, &FrameRecord::sequenceTime,
                            reading.regression.done && reading.regression.fittedIntervalMs > 0
                                ? reading.regression.fittedIntervalMs
-                               : state.openIntervalMs);
+                               : state.openIntervalMs,
+                           reading.exposureMs);
     state.timeState = TimeState::LedRead;
     state.ledGraphState = 1;
     state.stepFlags.ledPartial = true;

@@ -79,15 +79,22 @@ AppliedCorrection applyCorrection(MeasurementState& state, const CorrectionLineS
         for (FrameRecord& f : frames)
             f.exposureEndTime = correctedEnd(
                 f, nearest((c.slope * double(f.sequenceNumber) + c.intercept) * double(ticksPerMillisecond)));
-        // The last frame is left out: with stamps at the exposure start its end was estimated.
-        if (frameCount > 2)
+        // Reckoned over the capture sequence, so that missing exposures do not stretch it. The
+        // last frame is left out: with stamps at the exposure start its end was estimated.
+        std::int32_t a = 0;
+        std::int32_t b = frameCount - 2;
+        while (a < frameCount && frames[std::size_t(a)].sequenceNumber < 0) ++a;
+        while (b > a && frames[std::size_t(b)].sequenceNumber < 0) --b;
+        if (b > a && frames[std::size_t(b)].sequenceNumber > frames[std::size_t(a)].sequenceNumber)
             result.correctedIntervalMs =
-                double(frames[std::size_t(frameCount - 2)].exposureEndTime - frames[0].exposureEndTime) /
-                double(frameCount - 2) / double(ticksPerMillisecond);
+                double(tickDifference(frames[std::size_t(b)].exposureEndTime, frames[std::size_t(a)].exposureEndTime)) /
+                double(frames[std::size_t(b)].sequenceNumber - frames[std::size_t(a)].sequenceNumber) /
+                double(ticksPerMillisecond);
     }
     state.timeState = TimeState::Corrected;
     setStartAndMidFromEnds(frames, &FrameRecord::exposureEndTime,
-                           state.fittedIntervalMs > 0 ? state.fittedIntervalMs : state.openIntervalMs);
+                           state.fittedIntervalMs > 0 ? state.fittedIntervalMs : state.openIntervalMs,
+                           state.exposureMs);
     state.ledGraphState = 2;
     state.stepFlags.ledDone = true;
     result.centreFrame = static_cast<std::int32_t>(nearest(double(frameCount) * 0.5));
@@ -96,11 +103,39 @@ AppliedCorrection applyCorrection(MeasurementState& state, const CorrectionLineS
 
 namespace {
 
+bool allFromEdges(const std::vector<LedCorrectionLine>& all) {
+    return !all.empty() && std::all_of(all.begin(), all.end(), [](const LedCorrectionLine& l) { return l.fromEdges; });
+}
+
+// Lines pooled from flash onsets are independent measurements, each with its standard error: the
+// correction's own error is that of their (unweighted) mean, or of their straight line at this
+// frame.
+double independentLinesErrorMs(const std::vector<LedCorrectionLine>& all, CorrectionKind kind,
+                               std::int32_t sequenceNumber) {
+    const double n = double(all.size());
+    double variance = 0, xMean = 0;
+    for (const LedCorrectionLine& l : all) {
+        variance += l.errorMs * l.errorMs;
+        xMean += double(l.sequenceNumber);
+    }
+    variance /= n; // of one line
+    xMean /= n;
+    double reach = 1 / n;
+    if (kind == CorrectionKind::Linear && all.size() >= 2) {
+        double sxx = 0;
+        for (const LedCorrectionLine& l : all) sxx += (double(l.sequenceNumber) - xMean) * (double(l.sequenceNumber) - xMean);
+        const double dx = double(sequenceNumber) - xMean;
+        if (sxx > 0) reach += dx * dx / sxx;
+    }
+    return std::sqrt(variance * reach);
+}
+
 // The lines' own part of the uncertainty: their scatter about the correction, or their error column.
 double correctionScatterMs(const CorrectionLineStore& lines, CorrectionKind kind, std::int32_t sequenceNumber) {
     const std::vector<LedCorrectionLine>& all = lines.lines();
     const double n = double(all.size());
     if (kind == CorrectionKind::None || all.empty()) return 0;
+    const bool independent = allFromEdges(all);
     // Each line's own figure: the ramp's scatter, or the standard error of its offset where the
     // ramp had to reach further than its points' scatter.
     double own = 0;
@@ -108,7 +143,7 @@ double correctionScatterMs(const CorrectionLineStore& lines, CorrectionKind kind
         const double e = std::max(std::abs(l.errorMs), l.offsetSeMs);
         own += e * e;
     }
-    own = std::sqrt(own / n);
+    own = independent ? independentLinesErrorMs(all, kind, sequenceNumber) : std::sqrt(own / n);
     if (!std::isfinite(own)) own = 0;
     double result = 0;
     if (kind == CorrectionKind::Constant) {
@@ -150,6 +185,15 @@ double correctionScatterMs(const CorrectionLineStore& lines, CorrectionKind kind
 // which takes the places up exactly and leaves W q.
 double intervalSensitivity(const std::vector<LedCorrectionLine>& all, CorrectionKind kind,
                            std::int32_t sequenceNumber, double intervalMs) {
+    // An onset timed within its exposure depends on the interval only through its frame's place:
+    // a constant correction carries the error from the onsets' frames to this one, a line through
+    // them follows it.
+    if (allFromEdges(all)) {
+        if (kind == CorrectionKind::Linear && all.size() >= 2) return 0;
+        double places = 0;
+        for (const LedCorrectionLine& l : all) places += double(l.sequenceNumber);
+        return double(sequenceNumber) - places / double(all.size());
+    }
     const LedTimingModel model = timingModel(intervalMs);
     if (!model.valid || model.residualMs == 0 || all.empty()) return 0;
     const double w = double(model.wholeFrames);

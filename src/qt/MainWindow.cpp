@@ -521,6 +521,10 @@ QWidget* MainWindow::buildTabs() {
         fit->setObjectName("Button6");
         binder_.button(fit, form_.Button6, [this] { form_.Button6Click(); });
         range->addWidget(fit);
+        auto* automatic = new QPushButton(toQt(form_.ButtonAutoLed.caption));
+        automatic->setObjectName("ButtonAutoLed");
+        binder_.button(automatic, form_.ButtonAutoLed, [this] { form_.ButtonAutoLedClick(); });
+        range->addWidget(automatic);
         grid->addLayout(range, 2, 0, 1, 3);
         auto* table = new QTableWidget;
         table->setObjectName("StringGrid2");

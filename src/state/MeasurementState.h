@@ -30,6 +30,11 @@ public:
     // line that replaces the one beside the next video opened.
     CameraSettings cameraSettings;
     std::filesystem::path settingsPathOverride;
+    bool cameraSettingsRead = false; // the open video's own settings file was read
+
+    // The exposure when it is shorter than the frame interval, found by the LED reading (the
+    // capture settings, or a FITS set's header times); 0 when each exposure fills its interval.
+    double exposureMs = 0;
 
     // Frame interval from the first and last stamps at opening, and from the stamp regression.
     double openIntervalMs = 0;

@@ -223,6 +223,8 @@ public:
     Button Button6{"5th.  Fit and Add", false};
     Button Button15{"Delete row"};
     Button Button7{"Finally.  Apply correction"};
+    // Times every flash of the recording without a person at the graph (autoCorrectLed).
+    Button ButtonAutoLed{"Automatic correction", false};
 
     // ---- LED time correction (MainFormLed.cpp) ----
     void Button1Click(); // read the LED brightness of every frame
@@ -236,9 +238,11 @@ public:
     void Button15Click(); // delete the table's current row
     void Button7Click();  // apply the correction
     void drawLedGraphNow();
-    // Batch work: flashes chosen over the whole recording, fitted and applied without a person at
-    // the graph. Returns what was chosen and applied.
-    AutoCorrection autoCorrectLed();
+    // Flashes timed over the whole recording, fitted and applied without a person at the graph;
+    // a correction the levels cannot support is refused with a warning and changes nothing.
+    // Returns what was chosen and applied.
+    AutoCorrection autoCorrectLed(AutoMethod only = AutoMethod::None);
+    void ButtonAutoLedClick();
     const CorrectionLineStore& correctionLines() const { return lines_; }
     const NonLedZone& nonLedZone() const { return nonLedZone_; }
     // What the last drawing of the LED graph found.

@@ -37,11 +37,12 @@ void TForm1::Button1Click() {
     }
     if (reading.rawIntervalMs) rawIntervalMs = *reading.rawIntervalMs;
     Memo3.lines.insert(Memo3.lines.end(), reading.diagnostics.begin(), reading.diagnostics.end());
+    if (!reading.exposureNote.empty()) Memo3.lines.push_back(reading.exposureNote);
     // The reading refits the stamps and keeps the fitted interval in the state.
     Edit7.text = fixed(state_.fittedIntervalMs, 4);
     applyFitRanges(reading.fitRanges);
 
-    Button6.enabled = true;
+    Button6.enabled = ButtonAutoLed.enabled = true;
     ScrollBar3.enabled = ScrollBar4.enabled = true;
     UpDown6.visible = UpDown7.visible = true;
     graph_.graphReady = true;
@@ -150,11 +151,30 @@ void TForm1::Button7Click() {
     afterCorrection(applyCorrection(state_, lines_));
 }
 
-AutoCorrection TForm1::autoCorrectLed() {
-    AutoCorrection result = runAutoCorrection(state_, lines_, nonLedZone_);
+AutoCorrection TForm1::autoCorrectLed(AutoMethod only) {
+    AutoCorrection result = runAutoCorrection(state_, lines_, nonLedZone_, {}, {}, only);
+    if (result.method == AutoMethod::None) {
+        Memo3.lines.push_back("Automatic correction refused: " + result.refusal);
+        port_.showMessage(MessageKind::Warning,
+                          "The times were not corrected: " + result.refusal + ".", MessageButtons::Ok);
+        return result;
+    }
+    const EdgeTiming& e = result.edges;
+    if (result.method == AutoMethod::Edges)
+        Memo3.lines.push_back("Automatic correction from " + std::to_string(e.usedEdges) +
+                              " flash onsets within their exposures: " + fixed(e.correctionMs, 3) + " ms +/- " +
+                              fixed(result.uncertaintyMs, 3) + " ms");
+    else
+        Memo3.lines.push_back("Automatic correction from " + std::to_string(lines_.count()) + " ramps: +/- " +
+                              fixed(result.uncertaintyMs, 3) + " ms");
     showCorrectionTable();
     afterCorrection(result.applied);
     return result;
+}
+
+void TForm1::ButtonAutoLedClick() {
+    if (!state_.stepFlags.ledPartial) return;
+    autoCorrectLed();
 }
 
 void TForm1::afterCorrection(const AppliedCorrection& applied) {

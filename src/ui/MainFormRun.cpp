@@ -16,6 +16,9 @@ void TForm1::SpeedButton4Click() {
     ScrollBar4.position = 0;
     setRunControlsEnabled(false, false, false);
     setGraphControlsEnabled(false);
+    // The run starts at the frame shown: starting cleared its results, so it is measured again
+    // before the first step, or it would stay in the run with no measurement.
+    refreshFrame();
     // Each step moves the frame scroll bar, which refreshes and so measures and stores the frame.
     while (ScrollBar1.position < ScrollBar1.max && state_.stopRequest == 0) {
         ++ScrollBar1.position;

@@ -76,6 +76,8 @@ VideoOpening openVideo(MeasurementState& state, const std::filesystem::path& pat
     CameraSettingsReading reading = readCameraSettings(state.cameraSettings, settingsPath, kind);
     result.settingsFileMissing = reading.outcome == CameraSettingsOutcome::Missing;
     if (reading.outcome == CameraSettingsOutcome::Unusable) result.settingsProblem = reading.message;
+    state.cameraSettingsRead = reading.outcome == CameraSettingsOutcome::Read;
+    state.exposureMs = 0;
     result.cameraListSelection =
         preselectCamera(state.cameraSettings.cameraModel, source.serHeader.instrument, cameraList);
 

@@ -381,8 +381,8 @@ TEST(CliMeasureTest, ObjectsFollowADriftingStarThroughTheRun) {
 
     QJsonArray frames = o["frames"].toArray();
     ASSERT_EQ(frames.size(), 38);
-    EXPECT_EQ(frames[0].toObject()["measured"].toInt(), 0); // the run's first frame is not measured again
-    for (int i = 1; i < frames.size(); ++i) {
+    // Every frame of the run is measured, the one it starts on too.
+    for (int i = 0; i < frames.size(); ++i) {
         QJsonObject f = frames[i].toObject();
         const int n = f["frameIndex"].toInt();
         EXPECT_EQ(f["measured"].toInt(), 1);
@@ -487,10 +487,10 @@ TEST(CliGraphTest, GraphsArePngFilesOfTheAskedSizeAndAClickSetsTheRanges) {
     EXPECT_FALSE(stamps.isNull());
     EXPECT_GT(stamps.width(), 100);
 
-    CliRun bad =
-        run(cliPath(), {"measure", (dir / "occ.ser").string(), "--object", "60,50", "--event-frame", "0"},
-            dir.path());
-    EXPECT_EQ(bad.status, 1); // the run's first frame has no point on the graph
+    CliRun bad = run(cliPath(),
+                     {"measure", (dir / "occ.ser").string(), "--object", "60,50", "--from", "5", "--event-frame", "3"},
+                     dir.path());
+    EXPECT_EQ(bad.status, 1); // a frame before the run has no point on the graph
 }
 
 } // namespace
@@ -616,7 +616,7 @@ TEST(CliLedTest, TheTargetGivenMovesTheLedAreaOntoTheLed) {
 
     CliRun missed = run(cliPath(), {"led", video, "--auto"}, dir.path());
     EXPECT_EQ(missed.status, 2);
-    EXPECT_NE(missed.err.find("no flash edge"), std::string::npos) << missed.err;
+    EXPECT_NE(missed.err.find("not corrected"), std::string::npos) << missed.err;
     EXPECT_NE(missed.err.find("centred at 228,"), std::string::npos) << missed.err;
     EXPECT_NE(missed.err.find("half sizes 8,8"), std::string::npos) << missed.err;
     EXPECT_NE(missed.err.find("--object X,Y"), std::string::npos) << missed.err;
@@ -1373,6 +1373,47 @@ TEST(CliReportTest, TheConfiguredObserverSiteAndEquipmentReachTheReports) {
     ASSERT_EQ(again.status, 0) << again.err;
     for (const char* name : {"report.xml", "email.txt"})
         EXPECT_EQ(test::readBytes(bySet / name), test::readBytes(byWindow / name)) << name;
+
+
+// At a whole frame rate the flash onsets are timed one by one; where every second begins between
+// two exposures the command says so and exits 2, the times left as the stamps give them.
+TEST(CliTest, LedAutoTimesAWholeFrameRateAndRefusesWhatCannotBeTimed) {
+    TempDir dir;
+    const std::string whole = (dir / "whole.ser").string();
+    ASSERT_EQ(run(cliPath(),
+                  {"simulate", whole, "--width", "160", "--height", "120", "--frames", "500", "--fps", "25",
+                   "--star", "80.4,60.3,120,2.2", "--no-event"},
+                  dir.path())
+                  .status,
+              0);
+    CliRun led = run(cliPath(), {"led", whole, "--area", "148,56", "--auto", "--json"}, dir.path());
+    ASSERT_EQ(led.status, 0) << led.err;
+    QJsonObject o = parse(led.out);
+    EXPECT_EQ(o["TimeState"].toInt(), 2);
+    EXPECT_EQ(o["automatic"].toObject()["method"].toString(), "onsets");
+    EXPECT_GT(o["timeBaseMs"].toDouble(), 0);
+    EXPECT_LT(o["timeBaseMs"].toDouble(), 0.5);
+    QJsonObject truth =
+        QJsonDocument::fromJson(QByteArray::fromStdString(test::readBytes(dir / "whole.truth.json"))).object();
+    const QJsonObject t = truth["frames"].toArray()[250].toObject();
+    const QJsonObject f = o["frames"].toArray()[250].toObject();
+    const double midErrorMs =
+        (f["exposureMidTime"].toDouble() - (t["exposureStart"].toDouble() + t["exposureEnd"].toDouble()) / 2) / 1e4;
+    EXPECT_LT(std::fabs(midErrorMs), 0.5);
+
+    // 20 ms exposures every 40 ms, each second beginning in the rest between two.
+    const std::string gap = (dir / "gap.ser").string();
+    ASSERT_EQ(run(cliPath(),
+                  {"simulate", gap, "--width", "160", "--height", "120", "--frames", "500", "--fps", "25",
+                   "--exposure", "20", "--start", "2024-03-05 12:34:50.13", "--star", "80.4,60.3,120,2.2",
+                   "--no-event"},
+                  dir.path())
+                  .status,
+              0);
+    CliRun refused = run(cliPath(), {"led", gap, "--area", "148,56", "--auto"}, dir.path());
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("not corrected"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("between two exposures"), std::string::npos) << refused.err;
 }
 
 } // namespace

@@ -363,17 +363,20 @@ TEST(CorrectionLinesTest, AnAutomaticCorrectionChangesNothingWithoutAUsableLed) 
         const char* what;
         double intervalMs;
         double lit;
+        double onMs;
     };
     const std::vector<Case> cases = {
-        {"no LED", 1000.0 / 29.97, 0},
-        {"onsets that stay put", 40.0, 100},
-        {"no frame interval", 0, 100},
+        {"no LED", 1000.0 / 29.97, 0, 100},
+        // No ramp, and no exposure lit throughout to read a cut one against.
+        {"onsets that stay put, flashes shorter than a frame", 40.0, 100, 20},
+        {"no frame interval", 0, 100, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::LedFrames f;
         f.intervalMs = c.intervalMs == 0 ? 33.3667 : c.intervalMs;
         f.lit = c.lit;
+        f.onMs = c.onMs;
         MeasurementState s = f.state();
         s.fittedIntervalMs = c.intervalMs;
         CorrectionLineStore store;
@@ -381,6 +384,8 @@ TEST(CorrectionLinesTest, AnAutomaticCorrectionChangesNothingWithoutAUsableLed) 
         EXPECT_TRUE(result.lines.empty());
         EXPECT_EQ(store.count(), 0);
         EXPECT_EQ(result.applied.kind, CorrectionKind::None);
+        EXPECT_EQ(result.method, AutoMethod::None);
+        EXPECT_FALSE(result.refusal.empty());
         EXPECT_EQ(s.timeState, TimeState::StampsOnly);
         EXPECT_EQ(s.frameRecord(5).exposureEndTime, 0);
     }

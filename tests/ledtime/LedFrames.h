@@ -10,8 +10,8 @@ namespace orv::test {
 
 // Frames of a GPS LED that lights at every whole second for `onMs`, as the LED area's mean
 // brightness: `dark` plus `lit` times the part of the exposure it was on. Frames are
-// `intervalMs` apart and fill their whole interval; the first starts `phaseMs` after a whole
-// second. Sequence numbers count the frames and sequenceTime holds each frame's end as a capture
+// `intervalMs` apart and fill their whole interval (or end it, `exposureMs` long); the first
+// interval starts `phaseMs` after a whole second. Sequence numbers count the frames and sequenceTime holds each frame's end as a capture
 // clock `clockMs` ahead of UTC gives it.
 struct LedFrames {
     std::int32_t count = 300;
@@ -22,14 +22,17 @@ struct LedFrames {
     double lit = 100;
     double darkDriftPerFrame = 0;
     double clockMs = 0;
+    double exposureMs = 0; // 0: each exposure fills its interval; else it ends the interval
+
+    double exposure() const { return exposureMs > 0 ? exposureMs : intervalMs; }
 
     double litFraction(std::int32_t i) const {
-        const double start = phaseMs + i * intervalMs;
-        const double end = start + intervalMs;
+        const double end = phaseMs + (i + 1) * intervalMs;
+        const double start = end - exposure();
         double on = 0;
         for (double second = std::floor(start / 1000) * 1000; second < end; second += 1000)
             on += std::max(0.0, std::min(end, second + onMs) - std::max(start, second));
-        return on / intervalMs;
+        return on / exposure();
     }
 
     MeasurementState state() const {

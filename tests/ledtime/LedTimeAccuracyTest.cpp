@@ -293,5 +293,76 @@ TEST(LedTimeAccuracyTest, MissingExposuresMoveNoFrameOffUtc) {
                 count, all.maxMs, all.rmsMs(), all.count);
 }
 
+
+// Recordings at whole frame rates, where the onset keeps its place in the frame and the ramps say
+// nothing, with exposures shorter than the frame interval, and with missing exposures: each is
+// either timed to a millisecond at every frame's start, middle and end, or refused with the times
+// left as the stamps give them. Never a correction that is wrong.
+TEST(LedTimeAccuracyTest, EveryFrameRateIsTimedWithinAMillisecondOrRefused) {
+    struct Case {
+        const char* name;
+        double fps;
+        bool stampsMarkEnd;
+        std::int32_t bitDepth;
+        double exposureMs; // 0: the whole interval
+        std::vector<std::int32_t> drops;
+        double jitterMs;
+        double onMs;
+        double startSecond; // the first exposure's start, seconds past 12:34:50
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"25 fps, start stamps", 25, false, 8, 0, {}, 0.5, 100, 0.15, false},
+        {"25 fps, end stamps", 25, true, 8, 0, {}, 0.5, 100, 0.1234, false},
+        {"30 fps, end stamps", 30, true, 8, 0, {}, 0.5, 100, 0.15, false},
+        {"10 fps, 250 ms flashes", 10, false, 8, 0, {}, 0.5, 250, 0.18, false},
+        {"50 fps, 16 bits, end stamps", 50, true, 16, 0, {}, 0.5, 100, 0.15, false},
+        {"25 fps, 30 ms exposures", 25, false, 8, 30, {}, 0.5, 100, 0.15, false},
+        {"25 fps, 30 ms exposures, end stamps, drops", 25, true, 8, 30, {300, 301, 302}, 1.0, 150, 0.155, false},
+        {"25 fps, one exposure missing", 25, false, 8, 0, {400}, 0.5, 100, 0.15, false},
+        {"25.0004 fps", 25.0004, false, 8, 0, {}, 0.5, 100, 0.15, false},
+        {"29.97 fps", 29.97, false, 8, 0, {}, 1.0, 100, 0.15, false},
+        // Every second begins in the 20 ms between two 20 ms exposures: nothing can time it.
+        {"25 fps, onsets in the dead time", 25, false, 8, 20, {}, 0.5, 100, 0.13, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const fs::path video = dir / "rate.ser";
+        const fs::path truthPath = dir / "rate.truth.json";
+        RecordingSpec spec = ledRecording(7, 0.0733, c.stampsMarkEnd, Led::Standard, c.drops);
+        spec.frameRate = c.fps;
+        spec.frameCount = std::int32_t(std::lround(40 * c.fps));
+        spec.bitDepth = c.bitDepth;
+        spec.exposureSeconds = c.exposureMs / 1000;
+        spec.stampJitterMs = c.jitterMs;
+        spec.led.onSeconds = c.onMs / 1000;
+        spec.utcStart = defaultRecordingSpec().utcStart - std::llround(0.15 * 1e7) + std::llround(c.startSecond * 1e7);
+        ASSERT_TRUE(writeSimulatedRecording(video, spec, {true, truthPath}));
+        const Json truth = Json::parse(test::readBytes(truthPath));
+
+        MeasurementState state;
+        ASSERT_EQ(openVideo(state, video, {}).outcome, VideoOpenOutcome::Opened);
+        CorrectionLineStore store;
+        ASSERT_TRUE(readLedBrightness(state, store).done);
+        const MeasurementState read = state;
+        const AutoCorrection result = runAutoCorrection(state, store, {});
+        if (c.refused) {
+            EXPECT_EQ(result.method, AutoMethod::None);
+            EXPECT_FALSE(result.refusal.empty());
+            EXPECT_EQ(state.timeState, TimeState::LedRead);
+            for (std::size_t i = 0; i < state.frames.size(); ++i)
+                ASSERT_EQ(state.frames[i].exposureMidTime, read.frames[i].exposureMidTime);
+            continue;
+        }
+        ASSERT_NE(result.method, AutoMethod::None) << result.refusal;
+        const ErrorFigures e = compareWithTruth(state, truth);
+        EXPECT_LT(e.maxMs, 1.0);
+        std::printf("[ figures  ] %-44s %s: max %.3f ms, rms %.3f ms, stated %.3f ms\n", c.name,
+                    result.method == AutoMethod::Edges ? "onsets" : "ramps ", e.maxMs, e.rmsMs(),
+                    result.uncertaintyMs);
+    }
+}
+
 } // namespace
 } // namespace orv

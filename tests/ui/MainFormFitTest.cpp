@@ -244,5 +244,57 @@ TEST(MainFormFitTest, AutomaticSearchesTryTheirSettingsInOrder) {
     EXPECT_TRUE(f.autoFitTrials().empty());
 }
 
+
+// The run measures the frame it starts on: an event a few frames into the run takes its bright
+// level from measured frames only, not from a frame left at zero.
+TEST(MainFormFitTest, AnEventNearTheRunsStartTakesItsLevelsFromMeasuredFrames) {
+    test::TempDir programFolder, videos;
+    RecordingSpec spec = defaultRecordingSpec();
+    spec.width = 160;
+    spec.height = 120;
+    spec.frameCount = 200;
+    spec.frameRate = 25;
+    spec.clockOffsetSeconds = 0;
+    spec.stampJitterMs = 0;
+    spec.led.enabled = false;
+    spec.stars = {{60.3, 50.2, 150, 2.2}};
+    spec.event.disappearance = spec.utcStart + 10'130'000; // in the exposure of frame 25
+    spec.event.reappearance = spec.utcStart + 60'000'000;
+    ASSERT_TRUE(writeSimulatedRecording(videos / "early.ser", spec));
+
+    ui::ScriptedUiPort port;
+    ui::OrvantaWindows windows(port, programFolder.path());
+    TForm1& f = windows.form1;
+    f.openVideo(videos / "early.ser");
+    ASSERT_TRUE(f.state().videoLoaded);
+    f.Image1MouseDown(TForm1::MouseButton::Left, 60, 50);
+    f.Button1Click();
+    port.onProcessEvents = [&] {
+        if (f.ScrollBar1.position == 199 && f.state().stopRequest == 0) f.SpeedButton2Click();
+    };
+    f.ScrollBar1.position = 0;
+    f.ScrollBar1Change();
+    f.SpeedButton4Click();
+    port.onProcessEvents = nullptr;
+    ASSERT_EQ(f.state().measureMode, MeasureMode::Measured);
+    const FrameRecord& first = f.state().frameRecord(0);
+    ASSERT_TRUE(first.measured);
+    EXPECT_NEAR(first.object(1).netSignal, f.state().frameRecord(1).object(1).netSignal,
+                0.2 * f.state().frameRecord(1).object(1).netSignal);
+
+    // The bright side's range, 30 to 11 frames before the event, begins with the run's first frame.
+    const FrameRecord& r = f.state().frameRecord(25);
+    f.Image4MouseUp(r.graphX, r.graphY);
+    ASSERT_EQ(f.state().runRange.eventFrame, 25);
+    f.Button18Click();
+    ASSERT_TRUE(f.fitOutcome().fitted);
+    // The bright level is the star's, about that of the frames before the event.
+    double bright = 0;
+    for (int i = 1; i <= 14; ++i) bright += f.state().frameRecord(i).object(1).netSignal / 14;
+    EXPECT_NEAR(f.fitOutcome().hi, bright, 0.1 * bright);
+    const double errorMs = double(f.fitOutcome().eventTime - *spec.event.disappearance) / 1e4;
+    EXPECT_LT(std::fabs(errorMs), std::max(3 * f.fitOutcome().errorMs, 10.0));
+}
+
 } // namespace
 } // namespace orv
