@@ -6,26 +6,11 @@
 #include <limits>
 
 #include "ledtime/LineSums.h"
+#include "ledtime/RobustStatistics.h"
 
 namespace orv {
 
 namespace {
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    const auto mid = v.begin() + std::ptrdiff_t(v.size() / 2);
-    std::nth_element(v.begin(), mid, v.end());
-    return *mid;
-}
-
-// Scatter of a sample from its median absolute deviation, scaled to a Gaussian's sigma.
-double robustSigma(const std::vector<double>& v) {
-    const double m = median(v);
-    std::vector<double> deviations;
-    deviations.reserve(v.size());
-    for (double x : v) deviations.push_back(std::fabs(x - m));
-    return 1.4826 * median(std::move(deviations));
-}
 
 // Levels that separate a dark frame, a frame the onset cuts, and a lit frame.
 struct LevelBands {

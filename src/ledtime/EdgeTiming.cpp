@@ -7,27 +7,12 @@
 
 #include "base/Numeric.h"
 #include "ledtime/LineSums.h"
+#include "ledtime/RobustStatistics.h"
 #include "ledtime/RampFit.h"
 
 namespace orv {
 
 namespace {
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    const auto mid = v.begin() + std::ptrdiff_t(v.size() / 2);
-    std::nth_element(v.begin(), mid, v.end());
-    return *mid;
-}
-
-// Scatter of a sample from its median absolute deviation, scaled to a Gaussian's sigma.
-double robustSigma(const std::vector<double>& v) {
-    const double m = median(v);
-    std::vector<double> deviations;
-    deviations.reserve(v.size());
-    for (double x : v) deviations.push_back(std::fabs(x - m));
-    return 1.4826 * median(std::move(deviations));
-}
 
 // The level of an exposure lit from start to end: a straight line through those of the
 // recording against the frame number, so that an LED that brightens or fades slowly does not
