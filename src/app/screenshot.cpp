@@ -39,6 +39,8 @@ int main(int argc, char** argv) {
     orv::ui::OrvantaWindows windows(port, orv::programFolder(argv[0]));
     orv::ui::TForm1& form = windows.form1;
     orv::qt::MainWindow window(windows.form1, &windows.fileInfo);
+    // The picture shows the window as it first opens on this screen, whatever a person's runs kept.
+    window.setLayoutFile(QString());
     window.act([&] { form.handleCommandLine({argv[1]}); });
     if (!form.state().videoLoaded) {
         std::fprintf(stderr, "orvanta-screenshot: %s could not be opened\n", argv[1]);
@@ -80,7 +82,6 @@ int main(int argc, char** argv) {
             id.Edit30.text = "Lee";
             id.Edit28Change();
         });
-        identifireWindow.resize(1100, 760);
         identifireWindow.show();
         QApplication::processEvents();
         const std::string idOut = out.substr(0, out.rfind('.')) + "-identify.png";
@@ -89,7 +90,6 @@ int main(int argc, char** argv) {
     }
     // The event fit at a frame of the run: the click on the graph and the fit button.
     const int eventFrame = argc > 7 ? std::atoi(argv[7]) : -1;
-    window.resize(1280, 800);
     window.show();
     QTimer::singleShot(500, [&] {
         window.syncFromForm();
