@@ -134,6 +134,9 @@ void Binder::combo(QComboBox* w, ui::ComboBox& c, Handler onChange) {
         if (!same) {
             w->clear();
             for (const auto& item : c.items) w->addItem(toQt(item));
+            // Layouts may squeeze a list box below its entries; it keeps room for the longest, within
+            // a width that leaves the window on a laptop screen.
+            w->setMinimumWidth(std::min(w->sizeHint().width(), 420));
         }
         w->setCurrentIndex(c.itemIndex);
         w->setEnabled(c.enabled);

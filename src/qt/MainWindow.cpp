@@ -106,7 +106,8 @@ MainWindow::MainWindow(ui::TForm1& form, ui::TFileInfo* fileInfo, ui::TWaitInfo*
     : QMainWindow(parent), form_(form), fileInfo_(fileInfo), binder_([this] { syncFromForm(); }) {
     auto* central = new QWidget(this);
     auto* outer = new QVBoxLayout(central);
-    outer->setContentsMargins(6, 6, 6, 6);
+    // Narrow margins: on a 1280-pixel screen every pixel of width is needed.
+    outer->setContentsMargins(3, 3, 3, 3);
     outer->setSpacing(4);
     outer->addWidget(buildIndicators());
 
@@ -346,6 +347,8 @@ QWidget* MainWindow::buildVideoArea() {
 QWidget* MainWindow::buildObjectPanel() {
     auto* box = new QGroupBox("Current operation");
     auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
     auto* left = new QGridLayout;
     int row = 0;
     auto* current = new QComboBox;
@@ -380,6 +383,7 @@ QWidget* MainWindow::buildObjectPanel() {
     }
     auto* shapeBox = new QGroupBox("BKG shape");
     auto* shapeLayout = new QHBoxLayout(shapeBox);
+    shapeLayout->setContentsMargins(4, 2, 4, 2);
     auto* shapes = new QButtonGroup(shapeBox);
     for (int i = 0; i < 2; ++i) {
         auto* b = new QRadioButton(toQt(form_.RadioGroup1.items[std::size_t(i)]));

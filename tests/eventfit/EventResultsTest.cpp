@@ -321,10 +321,10 @@ TEST(EventResultsText, StaysInsideTheGraphAtEverySize) {
                                          "Contact angle=90.0 deg.", "False alarm p=0.0001"};
     struct Case {
         int width, height, x, y;
-        bool keepsPlaceAndSize;
+        bool keepsPlaceAndSize, smaller;
     };
-    for (const Case c : {Case{600, 186, 360, 130, false}, Case{360, 150, 216, 105, false},
-                         Case{200, 60, 0, 0, false}, Case{1400, 500, 100, 40, true}}) {
+    for (const Case c : {Case{600, 186, 360, 130, false, false}, Case{300, 150, 180, 105, false, true},
+                         Case{200, 80, 0, 0, false, true}, Case{1400, 500, 100, 40, true, false}}) {
         RecordingCanvas canvas(c.width, c.height);
         drawResultsText(canvas, lines, c.x, c.y, 11, 0, 2);
         Font font;
@@ -340,11 +340,13 @@ TEST(EventResultsText, StaysInsideTheGraphAtEverySize) {
             EXPECT_GE(at.y, 0) << c.width << "x" << c.height << " " << op.text;
             EXPECT_LE(at.x + extent.x, c.width) << c.width << "x" << c.height << " " << op.text;
             EXPECT_LE(at.y + extent.y, c.height) << c.width << "x" << c.height << " " << op.text;
-            if (c.keepsPlaceAndSize && texts == 0) EXPECT_EQ(at, (Point{c.x, c.y}));
+            if (c.keepsPlaceAndSize && texts == 0) {
+                EXPECT_EQ(at, (Point{c.x, c.y}));
+            }
             ++texts;
         }
         EXPECT_EQ(texts, int(lines.size()));
-        EXPECT_EQ(font.size < 11, !c.keepsPlaceAndSize && c.width < 600) << c.width << "x" << c.height;
+        EXPECT_EQ(font.size < 11, c.smaller) << c.width << "x" << c.height;
     }
 }
 

@@ -101,7 +101,7 @@ QStringList cutShort(QWidget* window) {
             o.currentText = c->currentText();
             const QRect field = style->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, c);
             if (field.width() - 2 < c->fontMetrics().horizontalAdvance(c->currentText()))
-                cut << describe(c, c->currentText());
+                cut << describe(c, c->currentText()) + QString(" (%1 wide)").arg(field.width() - 2);
         } else if (auto* list = qobject_cast<QListWidget*>(w)) {
             for (int i = 0; i < list->count(); ++i)
                 if (list->sizeHintForIndex(list->model()->index(i, 0)).width() > list->viewport()->width())
@@ -240,6 +240,43 @@ TEST(WindowFitTest, EverySatelliteWindowFitsALaptopScreen) {
         QApplication::processEvents();
         expectFits(w.get());
     }
+}
+
+// Size, place and dividers come back in the next run, from a file of their own beside the
+// configuration file; the configuration's lines do not change.
+TEST(WindowFitTest, TheLayoutIsKeptBetweenRunsBesideTheConfiguration) {
+    test::TempDir programFolder;
+    QList<int> mainSizes, videoSizes;
+    std::string configBefore;
+    {
+        ui::ScriptedUiPort port;
+        ui::OrvantaWindows windows{port, programFolder.path()};
+        qt::MainWindow window{windows.form1};
+        window.show();
+        QApplication::processEvents();
+        configBefore = test::readBytes(programFolder / "OrvConfig.txt");
+        window.resize(1300, 660);
+        auto* split = window.findChild<QSplitter*>("MainSplitter");
+        auto* videoSplit = window.findChild<QSplitter*>("VideoGraphSplitter");
+        ASSERT_TRUE(split && videoSplit);
+        QApplication::processEvents();
+        split->setSizes({500, split->width() - 500 - split->handleWidth()});
+        videoSplit->setSizes({300, videoSplit->height() - 300 - videoSplit->handleWidth()});
+        mainSizes = split->sizes();
+        videoSizes = videoSplit->sizes();
+        window.close();
+    }
+    EXPECT_TRUE(std::filesystem::exists(programFolder / "OrvWindow.ini"));
+    EXPECT_EQ(test::readBytes(programFolder / "OrvConfig.txt"), configBefore);
+
+    ui::ScriptedUiPort port;
+    ui::OrvantaWindows windows{port, programFolder.path()};
+    qt::MainWindow window{windows.form1};
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(window.size(), QSize(1300, 660));
+    EXPECT_EQ(window.findChild<QSplitter*>("MainSplitter")->sizes(), mainSizes);
+    EXPECT_EQ(window.findChild<QSplitter*>("VideoGraphSplitter")->sizes(), videoSizes);
 }
 
 } // namespace

@@ -295,19 +295,22 @@ TEST(MainFormFitTest, AResizedGraphIsDrawnAgainWithItsFitAndResults) {
         return x;
     };
     ASSERT_GT(fittedCurves(), 0);
-    const int texts = int(std::count_if(f.Image4.canvas.ops().begin(), f.Image4.canvas.ops().end(),
-                                        [](const DrawOp& op) { return op.kind == DrawOp::Kind::Text; }));
+    // The results lines are the texts with a value after "=" (the axes carry bare numbers).
+    const auto resultsLines = [&] {
+        return std::count_if(f.Image4.canvas.ops().begin(), f.Image4.canvas.ops().end(), [](const DrawOp& op) {
+            return op.kind == DrawOp::Kind::Text && op.text.find('=') != std::string::npos;
+        });
+    };
+    const auto texts = resultsLines();
+    ASSERT_GE(texts, 4);
     const double markerShare = double(f.TrackBar5.position) / f.TrackBar5.max;
 
-    for (const auto [width, height] : {std::pair{1200, 320}, std::pair{380, 140}}) {
+    for (const auto& [width, height] : {std::pair{1200, 320}, std::pair{380, 140}}) {
         f.Image4Resize(width, height);
         EXPECT_EQ(f.Image4.canvas.width(), width);
         EXPECT_EQ(f.Image4.canvas.height(), height);
         EXPECT_GT(fittedCurves(), 0) << width;
-        EXPECT_EQ(std::count_if(f.Image4.canvas.ops().begin(), f.Image4.canvas.ops().end(),
-                                [](const DrawOp& op) { return op.kind == DrawOp::Kind::Text; }),
-                  texts)
-            << width;
+        EXPECT_EQ(resultsLines(), texts) << width;
         // The axis reaches the new right margin; no text starts past the edge.
         EXPECT_EQ(rightmost(DrawOp::Kind::Line), width - 30) << width;
         EXPECT_LT(rightmost(DrawOp::Kind::Text), width) << width;
