@@ -3,7 +3,9 @@
 // sitting in front of it (scripts/screenshot).
 
 #include <QApplication>
+#include <QImage>
 #include <QPixmap>
+#include <QWidget>
 #include <QTimer>
 
 #include <algorithm>
@@ -20,6 +22,13 @@ namespace {
 
 bool parsePoint(const char* text, int& x, int& y) {
     return std::sscanf(text, "%d,%d", &x, &y) == 2;
+}
+
+// A picture of the window in 256 colours at the strongest compression: a window's few colours keep
+// their look, and the pictures stay small enough to keep in the repository.
+bool savePicture(QWidget& window, const std::string& path) {
+    const QImage picture = window.grab().toImage().convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+    return picture.save(QString::fromStdString(path), "PNG", 0);
 }
 
 } // namespace
@@ -85,7 +94,7 @@ int main(int argc, char** argv) {
         identifireWindow.show();
         QApplication::processEvents();
         const std::string idOut = out.substr(0, out.rfind('.')) + "-identify.png";
-        identifyShot = identifireWindow.grab().save(QString::fromStdString(idOut), "PNG");
+        identifyShot = savePicture(identifireWindow, idOut);
         identifireWindow.act([&] { id.Button4Click(); });
     }
     // The event fit at a frame of the run: the click on the graph and the fit button.
@@ -94,7 +103,7 @@ int main(int argc, char** argv) {
     QTimer::singleShot(500, [&] {
         window.syncFromForm();
         QApplication::processEvents();
-        bool saved = window.grab().save(QString::fromStdString(out), "PNG");
+        bool saved = savePicture(window, out);
         const auto& frames = form.state().frames;
         if (eventFrame >= 0 && std::size_t(eventFrame) < frames.size()) {
             const orv::FrameRecord& r = frames[std::size_t(eventFrame)];
@@ -108,7 +117,7 @@ int main(int argc, char** argv) {
             window.syncFromForm();
             QApplication::processEvents();
             const std::string fitOut = out.substr(0, out.rfind('.')) + "-fit.png";
-            saved = window.grab().save(QString::fromStdString(fitOut), "PNG") && saved;
+            saved = savePicture(window, fitOut) && saved;
         }
         QApplication::exit(saved && identifyShot ? 0 : 2);
     });
