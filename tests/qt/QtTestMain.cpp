@@ -2,7 +2,6 @@
 
 #include <QApplication>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
