@@ -3,7 +3,9 @@
 // sitting in front of it (scripts/screenshot).
 
 #include <QApplication>
+#include <QImage>
 #include <QPixmap>
+#include <QWidget>
 #include <QTimer>
 
 #include <algorithm>
@@ -20,6 +22,13 @@ namespace {
 
 bool parsePoint(const char* text, int& x, int& y) {
     return std::sscanf(text, "%d,%d", &x, &y) == 2;
+}
+
+// A picture of the window in 256 colours at the strongest compression: a window's few colours keep
+// their look, and the pictures stay small enough to keep in the repository.
+bool savePicture(QWidget& window, const std::string& path) {
+    const QImage picture = window.grab().toImage().convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+    return picture.save(QString::fromStdString(path), "PNG", 0);
 }
 
 } // namespace
@@ -39,6 +48,8 @@ int main(int argc, char** argv) {
     orv::ui::OrvantaWindows windows(port, orv::programFolder(argv[0]));
     orv::ui::TForm1& form = windows.form1;
     orv::qt::MainWindow window(windows.form1, &windows.fileInfo);
+    // The picture shows the window as it first opens on this screen, whatever a person's runs kept.
+    window.setLayoutFile(QString());
     window.act([&] { form.handleCommandLine({argv[1]}); });
     if (!form.state().videoLoaded) {
         std::fprintf(stderr, "orvanta-screenshot: %s could not be opened\n", argv[1]);
@@ -80,21 +91,19 @@ int main(int argc, char** argv) {
             id.Edit30.text = "Lee";
             id.Edit28Change();
         });
-        identifireWindow.resize(1100, 760);
         identifireWindow.show();
         QApplication::processEvents();
         const std::string idOut = out.substr(0, out.rfind('.')) + "-identify.png";
-        identifyShot = identifireWindow.grab().save(QString::fromStdString(idOut), "PNG");
+        identifyShot = savePicture(identifireWindow, idOut);
         identifireWindow.act([&] { id.Button4Click(); });
     }
     // The event fit at a frame of the run: the click on the graph and the fit button.
     const int eventFrame = argc > 7 ? std::atoi(argv[7]) : -1;
-    window.resize(1280, 800);
     window.show();
     QTimer::singleShot(500, [&] {
         window.syncFromForm();
         QApplication::processEvents();
-        bool saved = window.grab().save(QString::fromStdString(out), "PNG");
+        bool saved = savePicture(window, out);
         const auto& frames = form.state().frames;
         if (eventFrame >= 0 && std::size_t(eventFrame) < frames.size()) {
             const orv::FrameRecord& r = frames[std::size_t(eventFrame)];
@@ -108,7 +117,7 @@ int main(int argc, char** argv) {
             window.syncFromForm();
             QApplication::processEvents();
             const std::string fitOut = out.substr(0, out.rfind('.')) + "-fit.png";
-            saved = window.grab().save(QString::fromStdString(fitOut), "PNG") && saved;
+            saved = savePicture(window, fitOut) && saved;
         }
         QApplication::exit(saved && identifyShot ? 0 : 2);
     });

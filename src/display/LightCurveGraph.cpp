@@ -162,7 +162,14 @@ void drawLightCurve(Canvas& c, MeasurementState& state, GraphState& graph, const
         std::string title =
             t.dateTime + ", (" + t.asteroidNumber + ")" + t.asteroidName + " occults " + t.starName;
         if (!t.observer.empty()) title += " observed by " + t.observer;
-        c.setFont(graphFont(s, true));
+        // A long title on a narrow graph is set smaller (down to 5 points) rather than run off its edge.
+        Font font = graphFont(s, true);
+        c.setFont(font);
+        const int room = W - 16 - 2;
+        for (int width = c.textExtent(title).x; width > room && font.size > 5; width = c.textExtent(title).x) {
+            font.size = std::clamp(int(font.size * double(room) / width), 5, font.size - 1);
+            c.setFont(font);
+        }
         c.text({16, 2}, title);
     }
 

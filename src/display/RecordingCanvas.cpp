@@ -81,6 +81,7 @@ void RecordingCanvas::text(Point topLeft, const std::string& text) {
 // A rough estimate for a proportional font at 96 dots per inch: an average character is about
 // 0.6 em wide and a line is one em high.
 Point RecordingCanvas::textExtent(const std::string& text) const {
+    if (measure_) return measure_(font_, text);
     const double em = double(font_.size) * 96.0 / 72.0;
     return {static_cast<int>(nearest(0.6 * em * double(characterCount(text)))),
             static_cast<int>(nearest(em))};

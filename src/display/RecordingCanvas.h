@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -23,9 +24,11 @@ struct DrawOp {
 
 // A canvas that keeps the calls made on it. Tests assert on what was drawn; the window layer keeps
 // its pictures as such lists and the desktop binding replays them onto real surfaces. Text sizes
-// are estimated from the font size (the real width only matters to the desktop).
+// are estimated from the font size unless the surface it is shown on lends its own measure.
 class RecordingCanvas : public Canvas {
 public:
+    using TextMeasure = std::function<Point(const Font& font, const std::string& text)>;
+
     RecordingCanvas(int width = 0, int height = 0) : width_(width), height_(height) {}
 
     int width() const override { return width_; }
@@ -48,6 +51,9 @@ public:
     void ellipse(Point topLeft, Point bottomRight) override;
     void text(Point topLeft, const std::string& text) override;
     Point textExtent(const std::string& text) const override;
+    // The real text sizes of the surface the drawing is replayed on, so that what is fitted to the
+    // picture fits it on screen too. Kept across clear() and resize().
+    void setTextMeasure(TextMeasure measure) { measure_ = std::move(measure); }
     void drawImage(const RgbImage& image, Point topLeft, Point bottomRight) override;
 
     const std::vector<DrawOp>& ops() const { return ops_; }
@@ -63,6 +69,7 @@ private:
     Rgb pen_{0, 0, 0};
     Font font_;
     std::vector<DrawOp> ops_;
+    TextMeasure measure_;
 };
 
 } // namespace orv

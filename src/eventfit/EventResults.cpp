@@ -309,12 +309,42 @@ std::vector<std::string> resultsTextLines(const std::vector<EventResult>& curren
 
 void drawResultsText(Canvas& canvas, const std::vector<std::string>& lines, int x, int y, int fontSize,
                      int displayScaleIndex, int eventLines) {
+    // The text must stay readable inside the graph at every size the window gives it: where it
+    // would run past an edge it is moved in, and where it is larger than the graph it is set smaller.
+    constexpr int margin = 2;
+    constexpr int smallestSize = 5;
     Font font;
     font.name = "Arial";
-    font.size = fontSize;
+    font.size = std::max(fontSize, 1);
     font.bold = true;
+    const auto pitchAt = [displayScaleIndex](int size) {
+        return int(nearest((displayScaleIndex * 0.25 + 1.0) * size)) + 6;
+    };
+    const auto blockAt = [&](int size) {
+        Point block{0, 0};
+        for (const std::string& line : lines) {
+            const Point extent = canvas.textExtent(line);
+            block.x = std::max(block.x, extent.x);
+            block.y = std::max(block.y, extent.y);
+        }
+        if (!lines.empty()) block.y += int(lines.size() - 1) * pitchAt(size);
+        return block;
+    };
+    const int roomX = canvas.width() - 2 * margin;
+    const int roomY = canvas.height() - 2 * margin;
     canvas.setFont(font);
-    const int pitch = int(nearest((displayScaleIndex * 0.25 + 1.0) * fontSize)) + 6;
+    Point block = blockAt(font.size);
+    while ((block.x > roomX || block.y > roomY) && font.size > smallestSize) {
+        // Text sizes follow the type size nearly in proportion; the loop takes what rounding leaves.
+        const double share = std::min(block.x > roomX ? double(roomX) / block.x : 1.0,
+                                      block.y > roomY ? double(roomY) / block.y : 1.0);
+        font.size = std::clamp(int(font.size * share), smallestSize, font.size - 1);
+        canvas.setFont(font);
+        block = blockAt(font.size);
+    }
+    x = std::max(margin, std::min(x, canvas.width() - margin - block.x));
+    y = std::max(margin, std::min(y, canvas.height() - margin - block.y));
+    const int pitch = pitchAt(font.size);
     const int r = std::clamp(eventLines, 0, 2); // at most two components
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const int n = int(i);

@@ -17,6 +17,8 @@
 #include <QTableWidget>
 #include <QTextBlock>
 
+#include "qt/WindowFit.h"
+
 namespace orv::qt {
 
 namespace {
@@ -32,6 +34,18 @@ QString colourStyle(const char* type, ui::Colour c) {
 // Style sheets are costly to apply; only a change is applied.
 void setStyle(QWidget* w, const QString& css) {
     if (w->styleSheet() != css) w->setStyleSheet(css);
+}
+
+// A value the program puts into a box is shown whole: the box grows to hold it, up to a width
+// that keeps the window on a laptop screen; a longer value can be read in full from its tip.
+void widenToShow(QLineEdit* w, const QString& text) {
+    constexpr int widest = 420;
+    const int need = text.isEmpty() ? 0 : boxWidthFor(w, text);
+    if (need > w->minimumWidth() && need <= widest) {
+        w->setMinimumWidth(need);
+        if (w->maximumWidth() < need) w->setMaximumWidth(need);
+    }
+    w->setToolTip(need > widest ? text : QString());
 }
 
 } // namespace
@@ -106,6 +120,8 @@ void Binder::slider(QAbstractSlider* w, ui::TrackBar& c, Handler onChange, Handl
 }
 
 void Binder::combo(QComboBox* w, ui::ComboBox& c, Handler onChange) {
+    // The list's entries are set after the window is laid out; the box keeps as wide as the longest.
+    w->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     QObject::connect(w, &QComboBox::activated, w, [this, &c, onChange](int index) {
         if (syncing_) return;
         c.itemIndex = index;
@@ -118,6 +134,9 @@ void Binder::combo(QComboBox* w, ui::ComboBox& c, Handler onChange) {
         if (!same) {
             w->clear();
             for (const auto& item : c.items) w->addItem(toQt(item));
+            // Layouts may squeeze a list box below its entries; it keeps room for the longest, within
+            // a width that leaves the window on a laptop screen.
+            w->setMinimumWidth(std::min(w->sizeHint().width(), 420));
         }
         w->setCurrentIndex(c.itemIndex);
         w->setEnabled(c.enabled);
@@ -171,6 +190,7 @@ void Binder::edit(QLineEdit* w, ui::Edit& c) {
         const QString text = toQt(c.text);
         if (w->text() != text) {
             w->setText(text);
+            widenToShow(w, text);
             // A text the program puts into a box starts at its beginning, as a long source or date
             // in a narrow box should; a box being typed in keeps its cursor where the typing is.
             if (!w->hasFocus()) w->setCursorPosition(0);

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include "qt/WindowFit.h"
 
 namespace orv::qt {
 
@@ -42,13 +43,16 @@ EmailReportWindow::EmailReportWindow(ui::TEmailReport& form, QWidget* parent)
         buttons->addWidget(b);
     }
     layout->addLayout(buttons);
-    resize(form_.clientWidth, form_.clientHeight);
+    fitToScreen(this, QSize(form_.clientWidth, form_.clientHeight));
     follow();
 }
 
 void EmailReportWindow::follow() {
     binder_.syncAll();
-    if (form_.visible && !isVisible()) show();
+    if (form_.visible && !isVisible()) {
+        show();
+        keepOnScreen(this);
+    }
     if (!form_.visible && isVisible()) hide();
 }
 

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include "qt/WindowFit.h"
 
 namespace orv::qt {
 
@@ -28,7 +29,7 @@ FileInfoWindow::FileInfoWindow(ui::TFileInfo& form, QWidget* parent)
     }
     layout->addWidget(left_, 1, 0);
     layout->addWidget(right_, 1, 1);
-    resize(form_.clientWidth, form_.clientHeight);
+    fitToScreen(this, QSize(form_.clientWidth, form_.clientHeight));
 }
 
 void FileInfoWindow::follow() {
@@ -36,7 +37,10 @@ void FileInfoWindow::follow() {
     const QString right = joined(form_.Memo2.lines);
     if (left_->toPlainText() != left) left_->setPlainText(left);
     if (right_->toPlainText() != right) right_->setPlainText(right);
-    if (form_.visible && !isVisible()) show();
+    if (form_.visible && !isVisible()) {
+        show();
+        keepOnScreen(this);
+    }
     if (!form_.visible && isVisible()) hide();
 }
 

@@ -1,5 +1,7 @@
 #include "qt/IdentifireWindow.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -13,6 +15,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include "qt/WindowFit.h"
 
 namespace orv::qt {
 
@@ -29,6 +33,8 @@ public:
         for (int c = 0; c < columns; ++c) grid_->setColumnStretch(2 * c + 1, 1);
     }
     void add(const char* label, QWidget* w) {
+        // Every value box holds at least a distance in kilometres or a calendar date.
+        if (auto* box = qobject_cast<QLineEdit*>(w)) widenFor(box, {"000000000.0", "0000 Mar 00"});
         grid_->addWidget(new QLabel(label), row_, 2 * column_);
         grid_->addWidget(w, row_, 2 * column_ + 1);
         if (++column_ == columns_) {
@@ -70,7 +76,7 @@ IdentifireWindow::IdentifireWindow(ui::TIdentifire& form, std::function<void()> 
     layout->addWidget(buildEquipment(), 2, 2);
     layout->addWidget(buildApply(), 3, 0, 1, 3);
     for (int c = 0; c < 3; ++c) layout->setColumnStretch(c, 1);
-    resize(form_.clientWidth, form_.clientHeight);
+    fitToScreen(this, QSize(form_.clientWidth, form_.clientHeight));
 }
 
 QLineEdit* IdentifireWindow::edit(ui::Edit& control, const char* name, Binder::Handler onChange,
@@ -119,8 +125,14 @@ QWidget* IdentifireWindow::buildPrediction() {
         QSignalBlocker block(list_);
         if (shownItems_ != form_.ListBox1.items) {
             list_->clear();
-            for (const auto& item : form_.ListBox1.items) list_->addItem(toQt(item));
+            for (const auto& item : form_.ListBox1.items) {
+                list_->addItem(toQt(item));
+                list_->item(list_->count() - 1)->setToolTip(toQt(item));
+            }
             shownItems_ = form_.ListBox1.items;
+            // The list is as wide as its lines, as far as the window leaves room for the rest.
+            constexpr int widest = 460;
+            list_->setMinimumWidth(std::min(listWidthFor(list_, shownItems_, false), widest));
         }
         if (list_->currentRow() != form_.ListBox1.itemIndex) list_->setCurrentRow(form_.ListBox1.itemIndex);
     });
@@ -136,7 +148,8 @@ QWidget* IdentifireWindow::buildPrediction() {
     auto* text = new QPlainTextEdit;
     text->setObjectName("Memo1");
     text->setReadOnly(true);
-    text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The prediction's lines wrap at the box's edge: they are read, not compared column by column.
+    text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     text->setFont(QFont("Liberation Mono", 8));
     binder_.memo(text, form_.Memo1);
     layout->addWidget(text, 1);
@@ -298,6 +311,7 @@ void IdentifireWindow::follow() {
     binder_.syncAll();
     if (form_.visible && !isVisible()) {
         show();
+        keepOnScreen(this);
         raise();
         activateWindow();
     } else if (!form_.visible && isVisible()) {

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "qt/PictureWidgets.h"
+#include "qt/WindowFit.h"
 
 namespace orv::qt {
 
@@ -32,14 +33,17 @@ KaiWindow::KaiWindow(ui::TKAI& form, QWidget* parent)
     row->addWidget(horizontal);
     row->addStretch(1);
     layout->addLayout(row);
-    resize(form_.clientWidth, form_.clientHeight);
+    fitToScreen(this, QSize(form_.clientWidth, form_.clientHeight));
     follow();
 }
 
 void KaiWindow::follow() {
     binder_.syncAll();
     picture_->update();
-    if (form_.visible && !isVisible()) show();
+    if (form_.visible && !isVisible()) {
+        show();
+        keepOnScreen(this);
+    }
     if (!form_.visible && isVisible()) hide();
 }
 

@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
@@ -27,11 +28,14 @@
 #include <QVBoxLayout>
 #include <tuple>
 
+#include "config/ConfigFile.h"
 #include "qt/AbsorptionWindow.h"
 #include "qt/FileInfoWindow.h"
 #include "qt/PictureWidgets.h"
 #include "qt/SpectralPropertiesWindow.h"
 #include "qt/WaitInfoWindow.h"
+#include "qt/WindowFit.h"
+#include "qtgui/QtCanvas.h"
 
 namespace orv::qt {
 
@@ -71,6 +75,24 @@ QLineEdit* readOnlyField(int width) {
     return e;
 }
 
+// A box of fixed width that holds values no longer than the longest sample.
+QLineEdit* readOnlyField(std::initializer_list<const char*> samples) {
+    auto* e = readOnlyField(0);
+    e->setMinimumWidth(0);
+    e->setMaximumWidth(0);
+    widenFor(e, samples);
+    return e;
+}
+
+// A tab page whose content scrolls where the window is too small to show it whole.
+QWidget* scrollingPage(QWidget* content) {
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    return scroll;
+}
+
 QLabel* indicator() {
     auto* l = new QLabel;
     l->setAlignment(Qt::AlignCenter);
@@ -84,23 +106,33 @@ MainWindow::MainWindow(ui::TForm1& form, ui::TFileInfo* fileInfo, ui::TWaitInfo*
     : QMainWindow(parent), form_(form), fileInfo_(fileInfo), binder_([this] { syncFromForm(); }) {
     auto* central = new QWidget(this);
     auto* outer = new QVBoxLayout(central);
-    outer->setContentsMargins(6, 6, 6, 6);
+    // Narrow margins: on a 1280-pixel screen every pixel of width is needed.
+    outer->setContentsMargins(3, 3, 3, 3);
     outer->setSpacing(4);
     outer->addWidget(buildIndicators());
 
-    auto* split = new QSplitter(Qt::Horizontal);
-    split->addWidget(buildVideoArea());
+    // The frame image over the graph on the left, the object settings and the steps on the right;
+    // the user moves both dividers, and the image and the graph take the room that is left.
+    split_ = new QSplitter(Qt::Horizontal);
+    split_->setObjectName("MainSplitter");
+    split_->setChildrenCollapsible(false);
+    videoSplit_ = new QSplitter(Qt::Vertical);
+    videoSplit_->setObjectName("VideoGraphSplitter");
+    videoSplit_->setChildrenCollapsible(false);
+    videoSplit_->addWidget(buildVideoArea());
+    videoSplit_->addWidget(buildGraphPanel());
+    videoSplit_->setStretchFactor(0, 2);
+    videoSplit_->setStretchFactor(1, 1);
+    split_->addWidget(videoSplit_);
     auto* right = new QWidget;
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->addWidget(buildObjectPanel());
     rightLayout->addWidget(buildTabs(), 1);
-    rightLayout->addWidget(buildGraphPanel());
-    right->setMaximumWidth(625);
-    split->addWidget(right);
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 0);
-    outer->addWidget(split, 1);
+    split_->addWidget(right);
+    split_->setStretchFactor(0, 1);
+    split_->setStretchFactor(1, 0);
+    outer->addWidget(split_, 1);
     setCentralWidget(central);
 
     popup_ = new QMenu(this);
@@ -117,8 +149,42 @@ MainWindow::MainWindow(ui::TForm1& form, ui::TFileInfo* fileInfo, ui::TWaitInfo*
         waitInfoWindow_ = new WaitInfoWindow(*waitInfo, this);
         binder_.custom([this] { waitInfoWindow_->follow(); });
     }
-    resize(1280, 800);
     syncFromForm();
+    restoreLayout();
+}
+
+// Beside the configuration file, in a file of its own: the configuration's lines stay as they are.
+QString MainWindow::layoutFile() const {
+    if (layoutFile_) return *layoutFile_;
+    if (const ConfigFile* config = form_.config())
+        return QString::fromStdString((config->path().parent_path() / "OrvWindow.ini").string());
+    return {};
+}
+
+void MainWindow::restoreLayout() {
+    // What fits a laptop screen: the right column as wide as its contents, the image and the graph
+    // sharing the rest.
+    fitToScreen(this, QSize(1280, 800));
+    const int rightWidth = split_->widget(1)->minimumSizeHint().width();
+    split_->setSizes({std::max(width() - rightWidth, 1), rightWidth});
+    const QString file = layoutFile();
+    if (file.isEmpty()) return;
+    QSettings saved(file, QSettings::IniFormat);
+    if (saved.contains("window/geometry")) restoreGeometry(saved.value("window/geometry").toByteArray());
+    if (saved.contains("window/mainSplitter")) split_->restoreState(saved.value("window/mainSplitter").toByteArray());
+    if (saved.contains("window/videoSplitter"))
+        videoSplit_->restoreState(saved.value("window/videoSplitter").toByteArray());
+}
+
+void MainWindow::saveLayout() const {
+    const QString file = layoutFile();
+    if (file.isEmpty()) return;
+    // QSettings writes a temporary file and renames it over the old one.
+    QSettings saved(file, QSettings::IniFormat);
+    saved.setValue("window/geometry", saveGeometry());
+    saved.setValue("window/mainSplitter", split_->saveState());
+    saved.setValue("window/videoSplitter", videoSplit_->saveState());
+    saved.sync();
 }
 
 QWidget* MainWindow::buildIndicators() {
@@ -169,7 +235,7 @@ QWidget* MainWindow::buildVideoArea() {
     auto* frameBar = new QScrollBar(Qt::Horizontal);
     frameBar->setObjectName("ScrollBar1");
     binder_.slider(frameBar, form_.ScrollBar1, [this] { form_.ScrollBar1Change(); });
-    auto* frameNo = readOnlyField(70);
+    auto* frameNo = readOnlyField({"0000000"});
     binder_.edit(frameNo, form_.Edit13);
     auto* back = new QPushButton;
     auto* ahead = new QPushButton;
@@ -199,6 +265,9 @@ QWidget* MainWindow::buildVideoArea() {
         {&form_.SpeedButton7, "SpeedButton7", "3D", [this] { form_.SpeedButton7Click(); }}};
     for (const PanelButton& b : panelButtons) {
         auto* w = new QPushButton(b.text);
+        // The row is long; the buttons keep to their captions so that it fits beside the steps.
+        w->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        w->setMinimumWidth(w->fontMetrics().horizontalAdvance(b.text) + 16);
         w->setObjectName(b.name);
         binder_.button(w, *b.control, b.handler);
         fileRow->addWidget(w);
@@ -228,7 +297,8 @@ QWidget* MainWindow::buildVideoArea() {
     for (const RunButton& b : runButtons) {
         auto* w = new QPushButton(QString::fromUtf8(b.text));
         w->setObjectName(b.name);
-        w->setMaximumWidth(76);
+        w->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        w->setMinimumWidth(w->fontMetrics().horizontalAdvance(w->text()) + 16);
         binder_.button(w, *b.control, b.handler);
         runRow->addWidget(w);
     }
@@ -246,24 +316,26 @@ QWidget* MainWindow::buildVideoArea() {
     timeRow->addWidget(new QLabel("Time"));
     struct TimeField {
         ui::Edit* control;
-        int width;
+        std::initializer_list<const char*> samples;
     };
-    for (TimeField f :
-         {TimeField{&form_.Edit3, 86}, {&form_.Edit4, 30}, {&form_.Edit5, 30}, {&form_.Edit6, 72}}) {
-        auto* e = readOnlyField(f.width);
+    for (const TimeField& f : {TimeField{&form_.Edit3, {"0000.00.00"}},
+                               {&form_.Edit4, {"00"}},
+                               {&form_.Edit5, {"00"}},
+                               {&form_.Edit6, {"00.0000", "Frm Drop"}}}) {
+        auto* e = readOnlyField(f.samples);
         if (f.control == &form_.Edit3) e->setObjectName("Edit3");
         binder_.edit(e, *f.control);
         timeRow->addWidget(e);
     }
     timeRow->addSpacing(8);
     for (ui::Edit* c : {&form_.Edit14, &form_.Edit15}) {
-        auto* e = readOnlyField(72);
+        auto* e = readOnlyField({"00.0000"});
         binder_.edit(e, *c);
         timeRow->addWidget(e);
     }
     timeRow->addSpacing(8);
     timeRow->addWidget(new QLabel("Exposure"));
-    auto* exposure = readOnlyField(80);
+    auto* exposure = readOnlyField({"00000.0000"});
     binder_.edit(exposure, form_.Edit7);
     timeRow->addWidget(exposure);
     timeRow->addWidget(new QLabel("msec"));
@@ -275,6 +347,8 @@ QWidget* MainWindow::buildVideoArea() {
 QWidget* MainWindow::buildObjectPanel() {
     auto* box = new QGroupBox("Current operation");
     auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
     auto* left = new QGridLayout;
     int row = 0;
     auto* current = new QComboBox;
@@ -309,6 +383,7 @@ QWidget* MainWindow::buildObjectPanel() {
     }
     auto* shapeBox = new QGroupBox("BKG shape");
     auto* shapeLayout = new QHBoxLayout(shapeBox);
+    shapeLayout->setContentsMargins(4, 2, 4, 2);
     auto* shapes = new QButtonGroup(shapeBox);
     for (int i = 0; i < 2; ++i) {
         auto* b = new QRadioButton(toQt(form_.RadioGroup1.items[std::size_t(i)]));
@@ -344,14 +419,14 @@ QWidget* MainWindow::buildObjectPanel() {
     side->addWidget(profile);
     auto* fwhmRow = new QHBoxLayout;
     fwhmRow->addWidget(new QLabel("FWHM"));
-    auto* fwhm = readOnlyField(70);
+    auto* fwhm = readOnlyField({"000.000"});
     binder_.edit(fwhm, form_.Edit53);
     fwhmRow->addWidget(fwhm);
     side->addLayout(fwhmRow);
     layout->addLayout(side);
 
     auto* curves = new QListWidget;
-    curves->setFixedWidth(104);
+    curves->setFixedWidth(listWidthFor(curves, form_.CheckListBox1.items, true));
     binder_.checkList(curves, form_.CheckListBox1, [this] { form_.CheckListBox1ClickCheck(); });
     layout->addWidget(curves);
     return box;
@@ -366,7 +441,18 @@ QWidget* MainWindow::buildGraphPanel() {
     });
     graph->setObjectName("Image4");
     pictures_.push_back(graph);
-    layout->addWidget(graph, 0, Qt::AlignHCenter);
+    // Texts fitted to the graph are measured in the fonts the screen shows them in.
+    form_.Image4.canvas.setTextMeasure([](const Font& font, const std::string& text) {
+        const QFontMetrics metrics(qtFont(font));
+        const QString t = QString::fromUtf8(text.data(), qsizetype(text.size()));
+        return Point{metrics.horizontalAdvance(t), metrics.height()};
+    });
+    // The graph takes the room the window gives it, and is drawn again at that size.
+    graph->followSize(QSize(360, 140), [this](QSize size) {
+        if (size != QSize(form_.Image4.canvas.width(), form_.Image4.canvas.height()))
+            act([this, size] { form_.Image4Resize(size.width(), size.height()); });
+    });
+    layout->addWidget(graph, 1);
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel("Zoom"));
     auto* zoom = new QScrollBar(Qt::Horizontal);
@@ -404,7 +490,8 @@ QWidget* MainWindow::buildTabs() {
     for (const auto& page : form_.PageControl1.pages) {
         auto* sheet = new QWidget;
         sheet->setObjectName(toQt(page.name));
-        tabs_->addTab(sheet, toQt(page.caption));
+        pages_.push_back(sheet);
+        tabs_->addTab(scrollingPage(sheet), toQt(page.caption));
     }
     connect(tabs_, &QTabWidget::currentChanged, this,
             [this](int index) { act([this, index] { form_.PageControl1Change(index); }); });
@@ -418,7 +505,7 @@ QWidget* MainWindow::buildTabs() {
 
     // Preliminary: brightness and histogram.
     {
-        auto* grid = new QGridLayout(tabs_->widget(ui::TForm1::PreliminaryTab));
+        auto* grid = new QGridLayout(tabPage(ui::TForm1::PreliminaryTab));
         auto* black = new QSlider(Qt::Horizontal);
         auto* whiteLevel = new QSlider(Qt::Horizontal);
         binder_.slider(
@@ -433,7 +520,7 @@ QWidget* MainWindow::buildTabs() {
         grid->addWidget(whiteLevel, 1, 1);
         auto* gamma = new QSpinBox;
         binder_.spin(gamma, form_.UpDown5, [this] { form_.UpDown5Click(); });
-        auto* gammaText = readOnlyField(40);
+        auto* gammaText = readOnlyField({"0.00"});
         binder_.edit(gammaText, form_.Edit43);
         auto* gammaRow = new QHBoxLayout;
         gammaRow->addWidget(new QLabel("Gamma (x10)"));
@@ -458,12 +545,12 @@ QWidget* MainWindow::buildTabs() {
         drop->setObjectName("Edit59");
         drop->setMaximumWidth(60);
         binder_.edit(drop, form_.Edit59);
-        auto* duration = readOnlyField(6);
+        auto* duration = readOnlyField({"0000.0"});
         binder_.edit(duration, form_.Edit60);
         auto* viewSn = new QPushButton(toQt(form_.Button38.caption));
         viewSn->setObjectName("Button38");
         binder_.button(viewSn, form_.Button38, [this] { form_.Button38Click(); });
-        auto* sn = readOnlyField(8);
+        auto* sn = readOnlyField({"00000.00"});
         sn->setObjectName("Edit48");
         binder_.edit(sn, form_.Edit48);
         snRow->addWidget(new QLabel("Mag drop"));
@@ -478,7 +565,7 @@ QWidget* MainWindow::buildTabs() {
     }
     // LED Time.
     {
-        auto* grid = new QGridLayout(tabs_->widget(ui::TForm1::LEDTab));
+        auto* grid = new QGridLayout(tabPage(ui::TForm1::LEDTab));
         auto* read = new QPushButton(toQt(form_.Button1.caption));
         read->setObjectName("Button1");
         binder_.button(read, form_.Button1, [this] { form_.Button1Click(); });
@@ -496,7 +583,7 @@ QWidget* MainWindow::buildTabs() {
              {std::tuple<ui::Edit*, ui::Button*, Binder::Handler>{&form_.Edit61, &form_.Button40,
                                                                   [this] { form_.Button40Click(); }},
               {&form_.Edit62, &form_.Button41, [this] { form_.Button41Click(); }}}) {
-            auto* e = readOnlyField(60);
+            auto* e = readOnlyField({"000000"});
             binder_.edit(e, *edit);
             auto* b = new QPushButton(toQt(button->caption));
             binder_.button(b, *button, handler);
@@ -550,7 +637,7 @@ QWidget* MainWindow::buildTabs() {
     }
     // Measure / identify.
     {
-        auto* layout = new QVBoxLayout(tabs_->widget(ui::TForm1::MeasureTab));
+        auto* layout = new QVBoxLayout(tabPage(ui::TForm1::MeasureTab));
         auto* identify = new QPushButton(toQt(form_.SpeedButton11.caption));
         identify->setObjectName("SpeedButton11");
         binder_.button(identify, form_.SpeedButton11, [this] { form_.SpeedButton11Click(); });
@@ -586,7 +673,7 @@ QWidget* MainWindow::buildTabs() {
     // Diffraction fit: the averaging and fitting ranges, the model's settings, the fit and the
     // results.
     {
-        auto* page = new QVBoxLayout(tabs_->widget(ui::TForm1::DiffractionTab));
+        auto* page = new QVBoxLayout(tabPage(ui::TForm1::DiffractionTab));
         auto* top = new QHBoxLayout;
         auto* ranges = new QFormLayout;
         const std::tuple<const char*, ui::UpDown*, Binder::Handler> rangeControls[] = {
@@ -693,7 +780,8 @@ QWidget* MainWindow::buildTabs() {
         top->addLayout(model, 1);
         page->addLayout(top);
 
-        auto* buttons = new QHBoxLayout;
+        // Three to a row: the captions are long and the page is half the window wide.
+        auto* actionGrid = new QGridLayout;
         const std::tuple<ui::Button*, const char*, Binder::Handler> actions[] = {
             {&form_.Button18, "Button18", [this] { form_.Button18Click(); }},
             {&form_.Button19, "Button19", [this] { form_.Button19Click(); }},
@@ -702,15 +790,17 @@ QWidget* MainWindow::buildTabs() {
             {&form_.Button22, "Button22", [this] { form_.Button22Click(); }},
             {&form_.SpeedButton16, "SpeedButton16", [this] { form_.SpeedButton16Click(); }},
         };
+        int slot = 0;
         for (const auto& [control, name, handler] : actions) {
             auto* w = new QPushButton(toQt(control->caption));
             w->setObjectName(name);
             binder_.button(w, *control, handler);
-            buttons->addWidget(w);
+            actionGrid->addWidget(w, slot / 3, slot % 3);
+            ++slot;
         }
-        page->addLayout(buttons);
+        page->addLayout(actionGrid);
         // The results text on the graph, where it stands, and the search's progress.
-        buttons = new QHBoxLayout;
+        auto* buttons = new QHBoxLayout;
         auto* show = new QCheckBox(toQt(form_.CheckBox8.caption));
         binder_.check(show, form_.CheckBox8, [this] { form_.CheckBox8Click(); });
         buttons->addWidget(show);
@@ -739,7 +829,7 @@ QWidget* MainWindow::buildTabs() {
     }
     // Report: what the reports will say, the observer's choices, the result grid, the report window.
     {
-        auto* layout = new QVBoxLayout(tabs_->widget(ui::TForm1::ReportTab));
+        auto* layout = new QVBoxLayout(tabPage(ui::TForm1::ReportTab));
         auto* boxes = new QGridLayout;
         struct BoxRow {
             const char* label;
@@ -815,7 +905,7 @@ QWidget* MainWindow::buildTabs() {
     }
     // Files: the measurement result file and the command line.
     {
-        auto* layout = new QVBoxLayout(tabs_->widget(ui::TForm1::FilesTab));
+        auto* layout = new QVBoxLayout(tabPage(ui::TForm1::FilesTab));
         auto* buttons = new QHBoxLayout;
         auto* save = new QPushButton(toQt(form_.Button25.caption));
         save->setObjectName("Button25");
@@ -847,7 +937,7 @@ QWidget* MainWindow::buildTabs() {
     }
     // Tools: folders, display options, diagnostics and the configuration reading area.
     {
-        auto* layout = new QGridLayout(tabs_->widget(ui::TForm1::ToolsTab));
+        auto* layout = new QGridLayout(tabPage(ui::TForm1::ToolsTab));
         struct FolderRow {
             const char* label;
             ui::Edit* box;
@@ -975,6 +1065,7 @@ void MainWindow::syncFromForm() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    saveLayout();
     form_.FormClose();
     if (fileInfoWindow_) fileInfoWindow_->close();
     for (SpectralPropertiesWindow* w : spectralWindows_) w->close();

@@ -2,11 +2,14 @@
 
 #include <QMainWindow>
 
+#include <optional>
+
 #include "qt/Binder.h"
 #include "ui/MainForm.h"
 
 class QTabWidget;
 class QMenu;
+class QSplitter;
 
 namespace orv::qt {
 
@@ -36,6 +39,15 @@ public:
     void act(const Binder::Handler& handler) { binder_.run(handler); }
     // Something else that follows the form after every handler (a satellite window made elsewhere).
     void followWith(std::function<void()> sync) { binder_.custom(std::move(sync)); }
+    // The file the window's size, place and dividers are kept in between runs (by default beside the
+    // configuration file; empty when there is none). Set before the window is shown, the layout is
+    // read again from there; set empty, the window starts with its own layout and keeps none.
+    QString layoutFile() const;
+    void setLayoutFile(const QString& file) {
+        layoutFile_ = file;
+        restoreLayout();
+    }
+    void saveLayout() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -47,6 +59,9 @@ private:
     QWidget* buildTabs();
     QWidget* buildIndicators();
     void followSpectralCharts();
+    void restoreLayout();
+    // The content of tab `index` (the tab itself holds it in a scroll area).
+    QWidget* tabPage(int index) const { return pages_.at(std::size_t(index)); }
     void followAbsorptionWindows();
 
     ui::TForm1& form_;
@@ -55,6 +70,10 @@ private:
     WaitInfoWindow* waitInfoWindow_ = nullptr;
     Binder binder_;
     QTabWidget* tabs_ = nullptr;
+    std::vector<QWidget*> pages_;
+    QSplitter* split_ = nullptr;
+    QSplitter* videoSplit_ = nullptr;
+    std::optional<QString> layoutFile_;
     VideoWidget* video_ = nullptr;
     QMenu* popup_ = nullptr;
     std::vector<QWidget*> pictures_;

@@ -2,6 +2,8 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QTimer>
 
 #include "qtgui/QtCanvas.h"
 
@@ -14,6 +16,23 @@ PictureWidget::PictureWidget(const ui::PictureBox& picture, QWidget* parent, Rel
 
 QSize PictureWidget::sizeHint() const {
     return {picture_.canvas.width(), picture_.canvas.height()};
+}
+
+void PictureWidget::followSize(QSize minimum, std::function<void(QSize)> onResize) {
+    onResize_ = std::move(onResize);
+    setMinimumSize(minimum);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void PictureWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!onResize_ || resizePending_) return;
+    resizePending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        resizePending_ = false;
+        onResize_(size());
+    });
 }
 
 void PictureWidget::paintEvent(QPaintEvent*) {

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "qt/PictureWidgets.h"
+#include "qt/WindowFit.h"
 
 namespace orv::qt {
 
@@ -36,7 +37,7 @@ SpectralPropertiesWindow::SpectralPropertiesWindow(ui::TSpectralProperties& form
     }
     row->addWidget(label_, 1);
     layout->addLayout(row);
-    resize(form_.clientWidth, form_.clientHeight);
+    fitToScreen(this, QSize(form_.clientWidth, form_.clientHeight));
     follow();
 }
 
@@ -47,7 +48,10 @@ void SpectralPropertiesWindow::follow() {
     if (memo_->toPlainText() != text) memo_->setPlainText(text);
     label_->setText(toQt(form_.Label1));
     picture_->update();
-    if (form_.visible && !isVisible()) show();
+    if (form_.visible && !isVisible()) {
+        show();
+        keepOnScreen(this);
+    }
     if (!form_.visible && isVisible()) hide();
 }
 

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "qt/PictureWidgets.h"
+#include "qt/WindowFit.h"
 
 namespace orv::qt {
 
@@ -74,7 +75,7 @@ ThreeDWindow::ThreeDWindow(ui::TThreeD& form, QWidget* parent)
     close->setObjectName("Button1");
     binder_.button(close, form_.Button1, [this] { form_.Button1Click(); });
     layout->addWidget(close);
-    resize(form_.clientWidth, form_.clientHeight);
+    fitToScreen(this, QSize(form_.clientWidth, form_.clientHeight));
     if (parent) move(parent->geometry().topLeft());
     follow();
 }
@@ -82,7 +83,10 @@ ThreeDWindow::ThreeDWindow(ui::TThreeD& form, QWidget* parent)
 void ThreeDWindow::follow() {
     binder_.syncAll();
     picture_->update();
-    if (form_.visible && !isVisible()) show();
+    if (form_.visible && !isVisible()) {
+        show();
+        keepOnScreen(this);
+    }
     if (!form_.visible && isVisible()) hide();
 }
 

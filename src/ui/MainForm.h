@@ -471,6 +471,8 @@ public:
     // ---- Graph and picture export (MainFormGraph.cpp) ----
     void drawGraph(bool withRun); // the light curve, or a cleared graph
     void redrawGraph();           // whatever the graph shows now
+    // The window gives the graph another size: what it shows is drawn again to fill it.
+    void Image4Resize(int width, int height);
     void Image4MouseUp(int x, int y);
     void ScrollBar3Change();
     void ScrollBar4Change();
@@ -551,6 +553,10 @@ private:
     std::int32_t bestTrial(std::int32_t from, std::int32_t to) const;
     void keepRangesOrdered();
     void drawFitOverlay();
+    void drawResultsOverlay();
+    // What was drawn over the light curve since it was last drawn, for a redraw at another size.
+    bool fitOverlayShown_ = false;
+    bool resultsTextShown_ = false;
 
     struct MouseHold {
         bool held = false;

@@ -470,6 +470,7 @@ void TForm1::drawFitOverlay() {
     if (!fit_.outcome.fitted) return;
     drawFittedCurve(Image4.canvas, state_, fit_.outcome, fit_.model, state_.runRange.eventFrame,
                     fitSettings().frameIntervalMs, CheckBox5.checked, fit_.levels);
+    fitOverlayShown_ = true;
 }
 
 void TForm1::Button19Click() {
@@ -522,7 +523,10 @@ void TForm1::Button22Click() {
 void TForm1::CheckBox8Click() {
     drawGraph(true);
     drawFitOverlay();
-    if (!CheckBox8.checked) return;
+    if (CheckBox8.checked) drawResultsOverlay();
+}
+
+void TForm1::drawResultsOverlay() {
     const std::vector<EventResult> current = rowsOf(StringGrid4.cells, 0);
     const ModelInputs in = modelInputs();
     auto lines = resultsTextLines(current, in.distanceKm, in.shadowVelocity, Edit18.text, Edit46.text, Edit47.text);
@@ -532,6 +536,7 @@ void TForm1::CheckBox8Click() {
         if (!r[0].empty() && r[0][0] != 'M') ++eventLines;
     drawResultsText(Image4.canvas, lines, TrackBar5.position, TrackBar6.position, UpDown20.position,
                     RadioGroup5.itemIndex, eventLines);
+    resultsTextShown_ = true;
 }
 
 void TForm1::Button36Click() {

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/Numeric.h"
 #include "ui/Identifire1.h"
 #include "ui/MainForm.h"
 
@@ -50,6 +51,8 @@ ExportNameParts TForm1::exportNameParts() const {
 
 void TForm1::drawGraph(bool withRun) {
     Image4.canvas.clear();
+    fitOverlayShown_ = false;
+    resultsTextShown_ = false;
     drawLightCurve(Image4.canvas, state_, graph_, graphSettings(), withRun);
     // A chosen event frame is kept in view in the video as well.
     if (withRun && graph_.followEventFrame && state_.videoLoaded) {
@@ -68,6 +71,44 @@ void TForm1::redrawGraph() {
         break;
     case GraphContent::LedBrightness:
         if (graph_.graphReady) drawLedGraphNow(); // the zoom and position bars move it
+        break;
+    }
+}
+
+void TForm1::Image4Resize(int width, int height) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    const int oldWidth = Image4.canvas.width();
+    const int oldHeight = Image4.canvas.height();
+    if (width == oldWidth && height == oldHeight) return;
+    // The results text keeps its place relative to the graph.
+    const auto rescale = [](TrackBar& bar, int from, int to) {
+        if (from > 0) bar.position = static_cast<std::int32_t>(nearest(double(bar.position) * to / from));
+        bar.max = to;
+        bar.position = std::clamp(bar.position, bar.min, bar.max);
+    };
+    rescale(TrackBar5, oldWidth, width);
+    rescale(TrackBar6, oldHeight, height);
+    Image4.canvas.resize(width, height);
+    // A loop that is running (a run, playback, the LED reading) or a fit draws with the new size on
+    // its next step; drawing from here would move what it works on.
+    if (!graph_.graphDrawn || state_.stopRequest != 1 || fit_.inProgress) return;
+    switch (state_.graphContent) {
+    case GraphContent::LightCurve: {
+        // Drawn without following the event frame: a new size moves no video.
+        const bool overlay = fitOverlayShown_;
+        const bool results = resultsTextShown_;
+        Image4.canvas.clear();
+        drawLightCurve(Image4.canvas, state_, graph_, graphSettings(), true);
+        if (overlay) drawFitOverlay();
+        if (results) drawResultsOverlay();
+        break;
+    }
+    case GraphContent::TimeStampResiduals:
+        Button2Click();
+        break;
+    case GraphContent::LedBrightness:
+        if (graph_.graphReady) drawLedGraphNow();
         break;
     }
 }

@@ -169,6 +169,14 @@ TEST(LightCurveGraphTest, TitleNamesTheEventOnlyWhenItIsComplete) {
     auto d = run.draw();
     ASSERT_TRUE(
         hasText(d, "2024-03-05 12:35, (1234)Some Name occults TYC 1-2-3 observed by A. Observer", {16, 2}));
+    // Too long for the graph at the chosen size, it is set smaller and ends inside the graph.
+    for (const Drawn& s : d)
+        if (s.text.find("occults") != std::string::npos) {
+            RecordingCanvas measure;
+            measure.setFont(s.font);
+            EXPECT_LT(s.font.size, run.settings.fontSize);
+            EXPECT_LE(16 + measure.textExtent(s.text).x, run.canvas.width());
+        }
     run.settings.title.starName.clear();
     d = run.draw();
     EXPECT_FALSE(std::any_of(d.begin(), d.end(),

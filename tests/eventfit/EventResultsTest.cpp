@@ -312,5 +312,43 @@ TEST(EventResultsText, DrawnOnePitchApartInBoldArial) {
     }
 }
 
+// Wherever the sliders put it and whatever size the graph has, every line ends inside the graph;
+// it keeps its place and size where it fits.
+TEST(EventResultsText, StaysInsideTheGraphAtEverySize) {
+    const std::vector<std::string> lines{"[D1] 12h34m59.374 \u00B10.002(1\u03C3) S/N=8.41",
+                                         "[R1] 12h35m01.102 \u00B10.003(1\u03C3) S/N=7.90",
+                                         "Distance=300000578 km  ", "Shadow velocity=8000 m/sec",
+                                         "Contact angle=90.0 deg.", "False alarm p=0.0001"};
+    struct Case {
+        int width, height, x, y;
+        bool keepsPlaceAndSize, smaller;
+    };
+    for (const Case c : {Case{600, 186, 360, 130, false, false}, Case{300, 150, 180, 105, false, true},
+                         Case{200, 80, 0, 0, false, true}, Case{1400, 500, 100, 40, true, false}}) {
+        RecordingCanvas canvas(c.width, c.height);
+        drawResultsText(canvas, lines, c.x, c.y, 11, 0, 2);
+        Font font;
+        int texts = 0;
+        for (const DrawOp& op : canvas.ops()) {
+            if (op.kind == DrawOp::Kind::Font) font = op.font;
+            if (op.kind != DrawOp::Kind::Text) continue;
+            RecordingCanvas measure;
+            measure.setFont(font);
+            const Point extent = measure.textExtent(op.text);
+            const Point at = op.points[0];
+            EXPECT_GE(at.x, 0) << c.width << "x" << c.height << " " << op.text;
+            EXPECT_GE(at.y, 0) << c.width << "x" << c.height << " " << op.text;
+            EXPECT_LE(at.x + extent.x, c.width) << c.width << "x" << c.height << " " << op.text;
+            EXPECT_LE(at.y + extent.y, c.height) << c.width << "x" << c.height << " " << op.text;
+            if (c.keepsPlaceAndSize && texts == 0) {
+                EXPECT_EQ(at, (Point{c.x, c.y}));
+            }
+            ++texts;
+        }
+        EXPECT_EQ(texts, int(lines.size()));
+        EXPECT_EQ(font.size < 11, c.smaller) << c.width << "x" << c.height;
+    }
+}
+
 } // namespace
 } // namespace orv

@@ -296,5 +296,82 @@ TEST(MainFormFitTest, AnEventNearTheRunsStartTakesItsLevelsFromMeasuredFrames) {
     EXPECT_LT(std::fabs(errorMs), std::max(3 * f.fitOutcome().errorMs, 10.0));
 }
 
+
+// Given another size by the window, the graph draws the fitted curve and the results text again to
+// fill it, keeps the text inside it and the results markers at their share of it, and moves no video.
+TEST(MainFormFitTest, AResizedGraphIsDrawnAgainWithItsFitAndResults) {
+    test::TempDir programFolder, videos;
+    RecordingSpec spec = defaultRecordingSpec();
+    spec.width = 120;
+    spec.height = 90;
+    spec.frameCount = 160;
+    spec.frameRate = 25;
+    spec.led.enabled = false;
+    spec.stars = {{50.3, 40.2, 150, 2.2}};
+    ASSERT_TRUE(writeSimulatedRecording(videos / "occ.ser", spec));
+    ui::ScriptedUiPort port;
+    ui::OrvantaWindows windows(port, programFolder.path());
+    TForm1& f = windows.form1;
+    f.openVideo(videos / "occ.ser");
+    ASSERT_TRUE(f.state().videoLoaded);
+    f.Image1MouseDown(TForm1::MouseButton::Left, 50, 40);
+    port.onProcessEvents = [&] {
+        if (f.ScrollBar1.position == 159 && f.state().stopRequest == 0) f.SpeedButton2Click();
+    };
+    f.ScrollBar1.position = 0;
+    f.ScrollBar1Change();
+    f.SpeedButton4Click();
+    port.onProcessEvents = nullptr;
+    ASSERT_EQ(f.state().measureMode, MeasureMode::Measured);
+    const FrameRecord& r = f.state().frameRecord(80);
+    f.Image4MouseUp(r.graphX, r.graphY);
+    f.Button18Click();
+    ASSERT_TRUE(f.fitOutcome().fitted);
+    f.CheckBox8.checked = true;
+    f.CheckBox8Click();
+    f.ScrollBar1.position = 10;
+
+    const auto fittedCurves = [&] {
+        int n = 0;
+        bool red = false;
+        for (const DrawOp& op : f.Image4.canvas.ops()) {
+            if (op.kind == DrawOp::Kind::Pen) red = op.colour == Rgb{255, 0, 0} && op.penWidth == 2;
+            if (op.kind == DrawOp::Kind::Polyline && red) ++n;
+        }
+        return n;
+    };
+    const auto rightmost = [&](DrawOp::Kind kind) {
+        int x = 0;
+        for (const DrawOp& op : f.Image4.canvas.ops())
+            if (op.kind == kind)
+                for (const Point& p : op.points) x = std::max(x, p.x);
+        return x;
+    };
+    ASSERT_GT(fittedCurves(), 0);
+    // The results lines are the texts with a value after "=" (the axes carry bare numbers).
+    const auto resultsLines = [&] {
+        return std::count_if(f.Image4.canvas.ops().begin(), f.Image4.canvas.ops().end(), [](const DrawOp& op) {
+            return op.kind == DrawOp::Kind::Text && op.text.find('=') != std::string::npos;
+        });
+    };
+    const auto texts = resultsLines();
+    ASSERT_GE(texts, 4);
+    const double markerShare = double(f.TrackBar5.position) / f.TrackBar5.max;
+
+    for (const auto& [width, height] : {std::pair{1200, 320}, std::pair{380, 140}}) {
+        f.Image4Resize(width, height);
+        EXPECT_EQ(f.Image4.canvas.width(), width);
+        EXPECT_EQ(f.Image4.canvas.height(), height);
+        EXPECT_GT(fittedCurves(), 0) << width;
+        EXPECT_EQ(resultsLines(), texts) << width;
+        // The axis reaches the new right margin; no text starts past the edge.
+        EXPECT_EQ(rightmost(DrawOp::Kind::Line), width - 30) << width;
+        EXPECT_LT(rightmost(DrawOp::Kind::Text), width) << width;
+        EXPECT_EQ(f.TrackBar5.max, width);
+        EXPECT_NEAR(double(f.TrackBar5.position) / width, markerShare, 0.01);
+        EXPECT_EQ(f.ScrollBar1.position, 10);
+    }
+}
+
 } // namespace
 } // namespace orv
