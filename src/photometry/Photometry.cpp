@@ -241,20 +241,27 @@ void measureObject(MeasurementState& state, int k, const MeasureContext& context
             }
     }
 
-    // Photometry around the tracked position.
+    // Photometry around the tracked position; on the way, the pixels the point-spread fits use
+    // (inside the fit disk and the image, and not clipped) and their distinct distances.
     double peak = 0;
     double apertureSum = 0;
     int apertureCount = 0;
     double backgroundSum = 0;
     int backgroundCount = 0;
+    thread_local std::vector<FitPixel> fit;
+    thread_local std::vector<int> distances;
+    std::array<int, 2 * maskHalf * maskHalf + 1> distanceIndex;
+    distanceIndex.fill(-1);
+    fit.clear();
+    distances.clear();
     for (int dy = -maskHalf; dy <= maskHalf; ++dy) {
         const int y = cy + dy;
         if (y < 0 || y >= height) continue;
         for (int dx = -maskHalf; dx <= maskHalf; ++dx) {
             const int x = cx + dx;
             if (x < 0 || x >= width) continue;
-            const double v =
-                smoothing ? smoothed[std::size_t(maskIndex(dx, dy))] : double(src.sampleAt(x, y));
+            const std::uint16_t sample = src.sampleAt(x, y);
+            const double v = smoothing ? smoothed[std::size_t(maskIndex(dx, dy))] : double(sample);
             if (v > peak) peak = v;
             if (o.apertureMask.at(dx, dy)) {
                 apertureSum += v;
@@ -264,6 +271,14 @@ void measureObject(MeasurementState& state, int k, const MeasureContext& context
                 backgroundSum += v;
                 ++backgroundCount;
             }
+            if (!o.fitDiskMask.at(dx, dy) || (deep ? sample == 65535 : sample >= 255)) continue;
+            const int r2 = dx * dx + dy * dy;
+            int& index = distanceIndex[std::size_t(r2)];
+            if (index < 0) {
+                index = static_cast<int>(distances.size());
+                distances.push_back(r2);
+            }
+            fit.push_back({double(sample), r2, index});
         }
     }
     const double backgroundMean = backgroundCount ? backgroundSum / backgroundCount : backgroundSum / 100;
@@ -279,31 +294,6 @@ void measureObject(MeasurementState& state, int k, const MeasureContext& context
     scratch.backgroundMean = backgroundMean;
     if (state.firstMeasurement[std::size_t(current)]) o.referenceNetSignal = netSignal;
     const double starHeight = peak - backgroundMean;
-
-    // Fit pixels: inside the fit disk and the image, and not clipped; and their distinct distances.
-    thread_local std::vector<FitPixel> fit;
-    thread_local std::vector<int> distances;
-    std::array<int, 2 * maskHalf * maskHalf + 1> distanceIndex;
-    distanceIndex.fill(-1);
-    fit.clear();
-    distances.clear();
-    for (int dy = -maskHalf; dy <= maskHalf; ++dy) {
-        const int y = cy + dy;
-        if (y < 0 || y >= height) continue;
-        for (int dx = -maskHalf; dx <= maskHalf; ++dx) {
-            const int x = cx + dx;
-            if (x < 0 || x >= width || !o.fitDiskMask.at(dx, dy)) continue;
-            const std::uint16_t v = src.sampleAt(x, y);
-            if (deep ? v == 65535 : v >= 255) continue;
-            const int r2 = dx * dx + dy * dy;
-            int& index = distanceIndex[std::size_t(r2)];
-            if (index < 0) {
-                index = static_cast<int>(distances.size());
-                distances.push_back(r2);
-            }
-            fit.push_back({double(v), r2, index});
-        }
-    }
 
     // Width: a coarse search in tenths of a pixel, then hundredths around the best.
     std::optional<WidthStep> fitted;
