@@ -11,22 +11,7 @@
 
 namespace orv {
 
-// Template searches made on the frame being measured. A refresh measures every object twice; an
-// object that has not moved in between starts its second search from the same place with the
-// same background, and the search would find the same offset again.
-struct TemplateSearchMemo {
-    struct Entry {
-        bool valid = false;
-        int x0 = 0;
-        int y0 = 0;
-        double backgroundMean = 0;
-        double referencePeak = 0;
-        int psfIndex = 0;
-        int trackingRadius = 0;
-        std::pair<int, int> offset;
-    };
-    std::array<Entry, objectCount + 1> entries; // by object number
-};
+struct FrameMemo;
 
 // What a measurement needs from the window besides the state: the frame shown, the window's
 // controls, and where diagnostic lines go.
@@ -35,8 +20,8 @@ struct MeasureContext {
     ApertureControls controls;
     TrackingOptions options;
     std::vector<std::string>* log = nullptr; // "Processing for k" lines; may be null
-    // Searches already made on this frame's pixels; set only while one frame is measured.
-    TemplateSearchMemo* searchMemo = nullptr;
+    // What was found on this frame's pixels; set only while one frame is measured.
+    FrameMemo* memo = nullptr;
 };
 
 // Values measured around an object's start position before it is tracked.
@@ -48,6 +33,31 @@ struct StartStatistics {
     double startHeight = 0;    // startPeak - m0
     int peakDx = 0;            // offset of the start peak
     int peakDy = 0;
+};
+
+// What was found on the frame being measured, by object number. A refresh measures every object
+// twice; an object that has not moved in between starts its second measurement from the same
+// place, and its start statistics and template search, which depend only on the pixels, the start
+// and the object's settings, would come out the same again.
+struct FrameMemo {
+    struct Start {
+        bool valid = false;
+        int x0 = 0;
+        int y0 = 0;
+        StartStatistics statistics;
+    };
+    struct Search {
+        bool valid = false;
+        int x0 = 0;
+        int y0 = 0;
+        double backgroundMean = 0;
+        double referencePeak = 0;
+        int psfIndex = 0;
+        int trackingRadius = 0;
+        std::pair<int, int> offset;
+    };
+    std::array<Start, objectCount + 1> starts;
+    std::array<Search, objectCount + 1> searches;
 };
 
 } // namespace orv

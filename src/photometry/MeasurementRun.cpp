@@ -6,9 +6,9 @@
 namespace orv {
 
 void measureAllObjects(MeasurementState& state, const MeasureContext& frameContext) {
-    TemplateSearchMemo memo;
+    FrameMemo memo;
     MeasureContext context = frameContext;
-    context.searchMemo = &memo;
+    context.memo = &memo;
     const int n = state.definedObjectCount();
     for (int k = 1; k <= n; ++k)
         if (state.isDefined(k)) measureObject(state, k, context);

@@ -211,7 +211,15 @@ void measureObject(MeasurementState& state, int k, const MeasureContext& context
     const int height = src.height;
     auto inside = [&](int x, int y) { return x >= 0 && y >= 0 && x < width && y < height; };
 
-    const StartStatistics start = measureStart(state, k, x0, y0);
+    StartStatistics start;
+    FrameMemo::Start* kept =
+        context.memo && k >= 1 && k <= objectCount ? &context.memo->starts[std::size_t(k)] : nullptr;
+    if (kept && kept->valid && kept->x0 == x0 && kept->y0 == y0) {
+        start = kept->statistics;
+    } else {
+        start = measureStart(state, k, x0, y0);
+        if (kept) *kept = {true, x0, y0, start};
+    }
     o.backgroundSum = start.backgroundSum;
 
     trackObject(state, k, x0, y0, start, context);

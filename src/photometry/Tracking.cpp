@@ -171,10 +171,10 @@ namespace {
 // The template search, or its result from earlier on the same frame when everything it depends on
 // (the pixels, the start, the start background and the object's template) is unchanged.
 std::pair<int, int> rememberedSearch(const MeasurementState& state, int k, int x0, int y0, double backgroundMean,
-                                     TemplateSearchMemo* memo) {
+                                     FrameMemo* memo) {
     if (!memo || k < 1 || k > objectCount) return templateSearch(state, k, x0, y0, backgroundMean);
     const MeasureObject& o = state.object(k);
-    TemplateSearchMemo::Entry& e = memo->entries[std::size_t(k)];
+    FrameMemo::Search& e = memo->searches[std::size_t(k)];
     if (e.valid && e.x0 == x0 && e.y0 == y0 && e.backgroundMean == backgroundMean &&
         e.referencePeak == o.referencePeak && e.psfIndex == o.psfIndex && e.trackingRadius == o.trackingRadius)
         return e.offset;
@@ -201,7 +201,7 @@ void trackObject(MeasurementState& state, int k, int x0, int y0, const StartStat
     } else {
         std::pair<int, int> step{0, 0};
         if (o.referencePeak * 0.5 <= start.startHeight)
-            step = rememberedSearch(state, k, x0, y0, start.backgroundMean, context.searchMemo);
+            step = rememberedSearch(state, k, x0, y0, start.backgroundMean, context.memo);
         const auto [bsx, bsy] = step;
         const int n = state.definedObjectCount();
         const int squared = bsx * bsx + bsy * bsy;
