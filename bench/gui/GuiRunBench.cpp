@@ -1,5 +1,6 @@
-// Frames per second of a measurement run in the real window: the run's own 5 ms pause, the
-// refresh, and the window following each frame. Runs on the offscreen platform.
+// Frames per second of a measurement run in the real window: every frame measured and stored,
+// the picture and the widgets brought up to date as often as the run shows its progress. Runs on
+// the offscreen platform.
 
 #include <benchmark/benchmark.h>
 

@@ -66,4 +66,15 @@ void drawProfile(Canvas& canvas, const MeasurementState& state, int k, int frame
 void drawRunStrip(Canvas& canvas, const MeasurementState& state, int frame);
 void clearRunStrip(Canvas& canvas);
 
+// What the strip already shows in the column drawn last. Every bar runs from row 2, so the bars
+// of one column together cover one stretch of it, from `top` to `bottom`.
+struct RunStripColumn {
+    int x = -1;
+    int top = 0;
+    int bottom = -1;
+};
+// As drawRunStrip, but a bar inside what `column` already covers is left out: a long run puts
+// hundreds of frames on each column, and the picture is the same without their bars.
+void drawRunStrip(Canvas& canvas, const MeasurementState& state, int frame, RunStripColumn& column);
+
 } // namespace orv

@@ -192,6 +192,11 @@ void drawProfile(Canvas& canvas, const MeasurementState& state, int k, int frame
 }
 
 void drawRunStrip(Canvas& canvas, const MeasurementState& state, int frame) {
+    RunStripColumn column;
+    drawRunStrip(canvas, state, frame, column);
+}
+
+void drawRunStrip(Canvas& canvas, const MeasurementState& state, int frame, RunStripColumn& column) {
     if (state.stopRequest != 0) return;
     const int frameCount = state.source.frameCount;
     const MeasureObject& target = state.object(1);
@@ -203,6 +208,15 @@ void drawRunStrip(Canvas& canvas, const MeasurementState& state, int frame) {
     const int x = px(double(frame) * W / frameCount);
     // Rows beyond -1 and H would not show; holding the end there keeps the visible line the same.
     const int end = std::clamp(px(H + 2 - (H - 4) * 0.8 * s), -1, std::max(H, -1));
+    const int top = std::min(2, end);
+    const int bottom = std::max(2, end);
+    if (x == column.x && top >= column.top && bottom <= column.bottom) return;
+    if (x == column.x) {
+        column.top = std::min(column.top, top);
+        column.bottom = std::max(column.bottom, bottom);
+    } else {
+        column = {x, top, bottom};
+    }
     canvas.setPen({64, 64, 160});
     canvas.line({x, 2}, {x, end});
 }

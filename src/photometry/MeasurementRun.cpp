@@ -5,7 +5,10 @@
 
 namespace orv {
 
-void measureAllObjects(MeasurementState& state, const MeasureContext& context) {
+void measureAllObjects(MeasurementState& state, const MeasureContext& frameContext) {
+    FrameMemo memo;
+    MeasureContext context = frameContext;
+    context.memo = &memo;
     const int n = state.definedObjectCount();
     for (int k = 1; k <= n; ++k)
         if (state.isDefined(k)) measureObject(state, k, context);

@@ -1,8 +1,12 @@
 #include "photometry/Photometry.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <memory>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "base/Numeric.h"
@@ -12,74 +16,151 @@ namespace orv {
 
 namespace {
 
-// A pixel the point-spread fits use: its sample and its squared distance from the centre.
+// A pixel the point-spread fits use: its sample, its squared distance from the centre, and which
+// of the fit's distinct distances that is.
 struct FitPixel {
     double sample;
     int distanceSquared;
+    int distanceIndex;
 };
 
-// Point-spread values g(r, w) for the few distinct distances of the fit disk, computed once per
-// width instead of once per pixel; the value for a distance is the same either way.
-class ShapeCache {
-public:
-    ShapeCache(const std::vector<FitPixel>& pixels) {
-        present_.fill(false);
-        for (const FitPixel& p : pixels) {
-            if (!present_[std::size_t(p.distanceSquared)]) {
-                present_[std::size_t(p.distanceSquared)] = true;
-                distinct_.push_back(p.distanceSquared);
-            }
-        }
-    }
-    void setWidth(double w) {
-        for (int r2 : distinct_) values_[std::size_t(r2)] = psfShape(std::sqrt(double(r2)), w);
-    }
-    double operator()(int r2) const { return values_[std::size_t(r2)]; }
-
-private:
-    static constexpr std::size_t tableSize = 2 * maskHalf * maskHalf + 1;
-    std::array<bool, tableSize> present_{};
-    std::array<double, tableSize> values_{};
-    std::vector<int> distinct_;
+// A width the search tries: a whole number of tenths of a pixel, plus hundredths in the fine search.
+struct WidthStep {
+    int tenths;
+    int hundredths;
+    double width() const { return double(tenths) / 10.0 + double(hundredths) / 100.0; }
 };
 
-// Squared residuals of the width model g(r, w) * height + base over the fit pixels.
-double widthScore(const std::vector<FitPixel>& pixels, const ShapeCache& g, double height, double base) {
-    double sum = 0;
-    for (const FitPixel& p : pixels) {
-        const double d = p.sample - (g(p.distanceSquared) * height + base);
-        sum += d * d;
+constexpr int maxSearchTenths = 255;
+constexpr int maxSearchDistanceSquared = 128; // the radius-10 fit disk reaches 109
+
+// g(sqrt(r2), w) for r2 = 0..maxSearchDistanceSquared at a width the search tries. The same few
+// widths come back frame after frame and one exp per distance and width was much of a
+// measurement's cost, so each width's values are computed once (per thread) and kept; they are
+// the same calls, so the same values. Null for a width outside the kept range.
+const double* searchShapes(WidthStep step) {
+    if (step.tenths < 0 || step.tenths > maxSearchTenths || step.hundredths < -10 || step.hundredths > 10)
+        return nullptr;
+    using Row = std::array<double, maxSearchDistanceSquared + 1>;
+    thread_local std::vector<std::unique_ptr<Row>> rows(std::size_t(maxSearchTenths + 1) * 21);
+    std::unique_ptr<Row>& row = rows[std::size_t(step.tenths) * 21 + std::size_t(step.hundredths + 10)];
+    if (!row) {
+        row = std::make_unique<Row>();
+        const double w = step.width();
+        for (std::size_t r2 = 0; r2 < row->size(); ++r2) (*row)[r2] = psfShape(std::sqrt(double(r2)), w);
     }
-    return sum;
+    return row->data();
 }
 
+double searchShape(WidthStep step, int r2) {
+    if (const double* shapes = searchShapes(step); shapes && r2 >= 0 && r2 <= maxSearchDistanceSquared)
+        return shapes[r2];
+    return psfShape(std::sqrt(double(r2)), step.width());
+}
+
+// Up to eight candidates scored side by side. Each lane does the arithmetic of a loop over one
+// candidate, pixel after pixel in the same order, so every score is what that loop gives; the
+// lanes only hide the latency of the additions. The language mode keeps multiplications and
+// additions apart (no fused multiply-add), so every clone gives the same sums.
+constexpr int laneCount = 8;
+typedef double Lanes __attribute__((vector_size(laneCount * sizeof(double))));
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define ORV_LANE_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define ORV_LANE_CLONES
+#endif
+
+// Sums of (sample - (shape[lane] * height + base))^2, shape[lane] being the lane's point-spread
+// value at the pixel's distance (`shapes` holds laneCount values per distinct distance).
+ORV_LANE_CLONES
+void widthScores(const FitPixel* pixels, std::size_t count, const double* shapes, double height, double base,
+                 double* scores) {
+    Lanes sum{};
+    Lanes h, b;
+    for (int l = 0; l < laneCount; ++l) {
+        h[l] = height;
+        b[l] = base;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        Lanes g, v;
+        __builtin_memcpy(&g, shapes + std::size_t(pixels[i].distanceIndex) * laneCount, sizeof g);
+        for (int l = 0; l < laneCount; ++l) v[l] = pixels[i].sample;
+        const Lanes d = v - (g * h + b);
+        sum += d * d;
+    }
+    __builtin_memcpy(scores, &sum, sizeof sum);
+}
+
+// Sums of (sample - (shapeHeight * factor[lane] + base))^2 over the fit pixels.
+ORV_LANE_CLONES
+void amplitudeScores(const FitPixel* pixels, const double* shapeHeight, std::size_t count, const double* factors,
+                     double base, double* scores) {
+    Lanes sum{};
+    Lanes a, b;
+    __builtin_memcpy(&a, factors, sizeof a);
+    for (int l = 0; l < laneCount; ++l) b[l] = base;
+    for (std::size_t i = 0; i < count; ++i) {
+        Lanes v, sh;
+        for (int l = 0; l < laneCount; ++l) {
+            v[l] = pixels[i].sample;
+            sh[l] = shapeHeight[i];
+        }
+        const Lanes d = v - (sh * a + b);
+        sum += d * d;
+    }
+    __builtin_memcpy(scores, &sum, sizeof sum);
+}
+
+#undef ORV_LANE_CLONES
+
 struct WidthSearch {
-    double best;
+    WidthStep best;
     double bestScore;
 };
 
-// Tries the widths `widths(i)` for i = first..last; a width wins only with a strictly smaller
-// score than the best so far.
-template <class Widths>
-WidthSearch searchWidths(const std::vector<FitPixel>& pixels, ShapeCache& g, double height, double base,
-                         WidthSearch s, int first, int last, Widths widths) {
-    for (int i = first; i <= last; ++i) {
-        const double w = widths(i);
-        g.setWidth(w);
-        const double score = widthScore(pixels, g, height, base);
-        if (score < s.bestScore) s = {w, score};
+// Tries the widths of `steps` in order; a width wins only with a strictly smaller score than the
+// best so far. `distances` are the fit's distinct squared distances.
+WidthSearch searchWidths(const std::vector<FitPixel>& pixels, const std::vector<int>& distances, double height,
+                         double base, WidthSearch s, const std::vector<WidthStep>& steps) {
+    thread_local std::vector<double> shapes;
+    shapes.resize(distances.size() * laneCount);
+    for (std::size_t first = 0; first < steps.size(); first += laneCount) {
+        const std::size_t lanes = std::min<std::size_t>(laneCount, steps.size() - first);
+        for (std::size_t l = 0; l < laneCount; ++l) {
+            const WidthStep step = steps[first + std::min(l, lanes - 1)];
+            const double* kept = searchShapes(step);
+            for (std::size_t d = 0; d < distances.size(); ++d)
+                shapes[d * laneCount + l] = kept && distances[d] <= maxSearchDistanceSquared
+                                                ? kept[distances[d]]
+                                                : psfShape(std::sqrt(double(distances[d])), step.width());
+        }
+        double scores[laneCount];
+        widthScores(pixels.data(), pixels.size(), shapes.data(), height, base, scores);
+        for (std::size_t l = 0; l < lanes; ++l)
+            if (scores[l] < s.bestScore) s = {steps[first + l], scores[l]};
     }
     return s;
 }
 
-double amplitudeScore(const std::vector<FitPixel>& pixels, const std::vector<double>& shapeHeight, double a,
-                      double base) {
-    double sum = 0;
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-        const double d = pixels[i].sample - (shapeHeight[i] * a + base);
-        sum += d * d;
+// The amplitude factor of `factors` with the smallest score, starting from `best` and 10^16; a
+// factor wins only with a strictly smaller score.
+double searchAmplitude(const std::vector<FitPixel>& pixels, const std::vector<double>& shapeHeight,
+                       const std::vector<double>& factors, double base, double best) {
+    double bestScore = 1e16;
+    for (std::size_t first = 0; first < factors.size(); first += laneCount) {
+        const std::size_t lanes = std::min<std::size_t>(laneCount, factors.size() - first);
+        double lane[laneCount];
+        for (std::size_t l = 0; l < laneCount; ++l) lane[l] = factors[first + std::min(l, lanes - 1)];
+        double scores[laneCount];
+        amplitudeScores(pixels.data(), shapeHeight.data(), pixels.size(), lane, base, scores);
+        for (std::size_t l = 0; l < lanes; ++l)
+            if (scores[l] < bestScore) {
+                bestScore = scores[l];
+                best = lane[l];
+            }
     }
-    return sum;
+    return best;
 }
 
 } // namespace
@@ -130,7 +211,15 @@ void measureObject(MeasurementState& state, int k, const MeasureContext& context
     const int height = src.height;
     auto inside = [&](int x, int y) { return x >= 0 && y >= 0 && x < width && y < height; };
 
-    const StartStatistics start = measureStart(state, k, x0, y0);
+    StartStatistics start;
+    FrameMemo::Start* kept =
+        context.memo && k >= 1 && k <= objectCount ? &context.memo->starts[std::size_t(k)] : nullptr;
+    if (kept && kept->valid && kept->x0 == x0 && kept->y0 == y0) {
+        start = kept->statistics;
+    } else {
+        start = measureStart(state, k, x0, y0);
+        if (kept) *kept = {true, x0, y0, start};
+    }
     o.backgroundSum = start.backgroundSum;
 
     trackObject(state, k, x0, y0, start, context);
@@ -160,20 +249,27 @@ void measureObject(MeasurementState& state, int k, const MeasureContext& context
             }
     }
 
-    // Photometry around the tracked position.
+    // Photometry around the tracked position; on the way, the pixels the point-spread fits use
+    // (inside the fit disk and the image, and not clipped) and their distinct distances.
     double peak = 0;
     double apertureSum = 0;
     int apertureCount = 0;
     double backgroundSum = 0;
     int backgroundCount = 0;
+    thread_local std::vector<FitPixel> fit;
+    thread_local std::vector<int> distances;
+    std::array<int, 2 * maskHalf * maskHalf + 1> distanceIndex;
+    distanceIndex.fill(-1);
+    fit.clear();
+    distances.clear();
     for (int dy = -maskHalf; dy <= maskHalf; ++dy) {
         const int y = cy + dy;
         if (y < 0 || y >= height) continue;
         for (int dx = -maskHalf; dx <= maskHalf; ++dx) {
             const int x = cx + dx;
             if (x < 0 || x >= width) continue;
-            const double v =
-                smoothing ? smoothed[std::size_t(maskIndex(dx, dy))] : double(src.sampleAt(x, y));
+            const std::uint16_t sample = src.sampleAt(x, y);
+            const double v = smoothing ? smoothed[std::size_t(maskIndex(dx, dy))] : double(sample);
             if (v > peak) peak = v;
             if (o.apertureMask.at(dx, dy)) {
                 apertureSum += v;
@@ -183,6 +279,14 @@ void measureObject(MeasurementState& state, int k, const MeasureContext& context
                 backgroundSum += v;
                 ++backgroundCount;
             }
+            if (!o.fitDiskMask.at(dx, dy) || (deep ? sample == 65535 : sample >= 255)) continue;
+            const int r2 = dx * dx + dy * dy;
+            int& index = distanceIndex[std::size_t(r2)];
+            if (index < 0) {
+                index = static_cast<int>(distances.size());
+                distances.push_back(r2);
+            }
+            fit.push_back({double(sample), r2, index});
         }
     }
     const double backgroundMean = backgroundCount ? backgroundSum / backgroundCount : backgroundSum / 100;
@@ -199,23 +303,8 @@ void measureObject(MeasurementState& state, int k, const MeasureContext& context
     if (state.firstMeasurement[std::size_t(current)]) o.referenceNetSignal = netSignal;
     const double starHeight = peak - backgroundMean;
 
-    // Fit pixels: inside the fit disk and the image, and not clipped.
-    thread_local std::vector<FitPixel> fit;
-    fit.clear();
-    for (int dy = -maskHalf; dy <= maskHalf; ++dy) {
-        const int y = cy + dy;
-        if (y < 0 || y >= height) continue;
-        for (int dx = -maskHalf; dx <= maskHalf; ++dx) {
-            const int x = cx + dx;
-            if (x < 0 || x >= width || !o.fitDiskMask.at(dx, dy)) continue;
-            const std::uint16_t v = src.sampleAt(x, y);
-            if (deep ? v == 65535 : v >= 255) continue;
-            fit.push_back({double(v), dx * dx + dy * dy});
-        }
-    }
-    ShapeCache g(fit);
-
     // Width: a coarse search in tenths of a pixel, then hundredths around the best.
+    std::optional<WidthStep> fitted;
     if (state.widthSearchOn) {
         const bool first = state.firstMeasurement[std::size_t(current)];
         const double r = state.referencePsfWidth;
@@ -228,11 +317,15 @@ void measureObject(MeasurementState& state, int k, const MeasureContext& context
         const double coarseHeight = start.saturated ? 300.0 : starHeight;
         const double fineHeight = start.saturated ? 255.0 : starHeight;
         const double base = start.saturated ? 0.0 : backgroundMean;
-        const WidthSearch coarse = searchWidths(fit, g, coarseHeight, base, {double(lo) / 10.0, 1e16}, lo, hi,
-                                                [](int tenth) { return double(tenth) / 10.0; });
-        const WidthSearch fine = searchWidths(fit, g, fineHeight, base, coarse, -10, 10,
-                                              [&](int j) { return coarse.best + double(j) / 100.0; });
-        state.psfWidth = fine.best;
+        thread_local std::vector<WidthStep> steps;
+        steps.clear();
+        for (int tenth = lo; tenth <= hi; ++tenth) steps.push_back({tenth, 0});
+        const WidthSearch coarse = searchWidths(fit, distances, coarseHeight, base, {{lo, 0}, 1e16}, steps);
+        steps.clear();
+        for (int j = -10; j <= 10; ++j) steps.push_back({coarse.best.tenths, j});
+        const WidthSearch fine = searchWidths(fit, distances, fineHeight, base, coarse, steps);
+        fitted = fine.best;
+        state.psfWidth = fine.best.width();
         state.lastPsfWidth = state.psfWidth;
         if (first) {
             state.referencePsfWidth = state.psfWidth;
@@ -244,32 +337,22 @@ void measureObject(MeasurementState& state, int k, const MeasureContext& context
     scratch.psfWidth = state.psfWidth;
 
     // Amplitude of the model at the fitted width.
-    g.setWidth(state.psfWidth);
     thread_local std::vector<double> shapeHeight;
     shapeHeight.resize(fit.size());
-    for (std::size_t i = 0; i < fit.size(); ++i) shapeHeight[i] = g(fit[i].distanceSquared) * starHeight;
+    for (std::size_t i = 0; i < fit.size(); ++i) {
+        const double g = fitted ? searchShape(*fitted, fit[i].distanceSquared)
+                                : psfShape(std::sqrt(double(fit[i].distanceSquared)), state.psfWidth);
+        shapeHeight[i] = g * starHeight;
+    }
     const int coarseFirst = start.saturated ? saturatedCoarseAmplitudeFirst : -5;
     const int coarseLast = start.saturated ? saturatedCoarseAmplitudeLast : 10;
-    double coarseBest = double(coarseFirst) / 10.0;
-    double bestScore = 1e16;
-    for (int j = coarseFirst; j <= coarseLast; ++j) {
-        const double a = double(j) / 10.0;
-        const double score = amplitudeScore(fit, shapeHeight, a, backgroundMean);
-        if (score < bestScore) {
-            bestScore = score;
-            coarseBest = a;
-        }
-    }
-    double factor = coarseBest;
-    bestScore = 1e16;
-    for (int j = -10; j <= 10; ++j) {
-        const double a = coarseBest + double(j) / 100.0;
-        const double score = amplitudeScore(fit, shapeHeight, a, backgroundMean);
-        if (score < bestScore) {
-            bestScore = score;
-            factor = a;
-        }
-    }
+    thread_local std::vector<double> factors;
+    factors.clear();
+    for (int j = coarseFirst; j <= coarseLast; ++j) factors.push_back(double(j) / 10.0);
+    const double coarseBest = searchAmplitude(fit, shapeHeight, factors, backgroundMean, factors.front());
+    factors.clear();
+    for (int j = -10; j <= 10; ++j) factors.push_back(coarseBest + double(j) / 100.0);
+    const double factor = searchAmplitude(fit, shapeHeight, factors, backgroundMean, coarseBest);
     scratch.amplitudeFactor = factor;
     scratch.psfAmplitude = factor * starHeight;
     scratch.psfFlux = scratch.psfAmplitude * std::numbers::pi * state.psfWidth * state.psfWidth;

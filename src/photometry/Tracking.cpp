@@ -29,75 +29,63 @@ std::pair<int, int> startPosition(MeasurementState& state, int k, const MeasureC
 
 namespace {
 
-// Four doubles, one per candidate offset; GCC and Clang map these onto SSE2 or AVX registers.
-typedef double Lanes __attribute__((vector_size(32)));
-constexpr int lanesPerBlock = 16; // four Lanes side by side
+// Eight doubles, one per candidate offset; GCC maps these onto one AVX-512 register, two AVX or
+// four SSE2 registers, always with the same arithmetic in each lane.
+typedef double Lanes __attribute__((vector_size(64)));
+constexpr int lanesPerBlock = 16; // two Lanes side by side
 
-// Unaligned loads; a macro because functions returning 32-byte vectors have no fixed ABI
-// without AVX.
+// Unaligned loads; a macro because functions returning wide vectors have no fixed ABI without
+// the instruction set that holds them.
 #define ORV_LOAD_LANES(target, source) __builtin_memcpy(&(target), (source), sizeof(Lanes))
 
 // Sums of squared template residuals for 16 neighbouring candidate offsets of one row, each over
 // its whole 51 x 51 box. Each candidate's sum adds its pixels in row order, exactly as a plain
 // per-candidate loop would; the 16 sums only run side by side. `Weighted` handles boxes with
-// pixels outside the image or too bright, which count for nothing (and are not counted).
+// pixels outside the image or too bright, which count for nothing (and are not counted). The
+// language mode keeps multiplications and additions apart (no fused multiply-add), so every
+// clone gives the same sums.
 template <bool Weighted>
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
+__attribute__((target_clones("avx512f", "avx2", "default")))
 #endif
 void accumulateBlock(const double* window, const double* weight, std::size_t stride, const double* templatePeak,
                      double backgroundMean, double* sums, double* counts) {
-    Lanes s0{}, s1{}, s2{}, s3{}, n0{}, n1{}, n2{}, n3{};
-    const Lanes m = {backgroundMean, backgroundMean, backgroundMean, backgroundMean};
+    Lanes s0{}, s1{}, n0{}, n1{};
+    const Lanes m = {backgroundMean, backgroundMean, backgroundMean, backgroundMean,
+                     backgroundMean, backgroundMean, backgroundMean, backgroundMean};
     for (int dy = 0; dy < maskSide; ++dy) {
         const double* wRow = window + std::size_t(dy) * stride;
         const double* gRow = weight + std::size_t(dy) * stride;
         for (int dx = 0; dx < maskSide; ++dx) {
             // Template tables are indexed with dx varying slowest.
             const double t = templatePeak[dx * maskSide + dy];
-            const Lanes tp = {t, t, t, t};
+            const Lanes tp = {t, t, t, t, t, t, t, t};
             const double* w = wRow + dx;
-            Lanes w0, w1, w2, w3;
+            Lanes w0, w1;
             ORV_LOAD_LANES(w0, w);
-            ORV_LOAD_LANES(w1, w + 4);
-            ORV_LOAD_LANES(w2, w + 8);
-            ORV_LOAD_LANES(w3, w + 12);
+            ORV_LOAD_LANES(w1, w + 8);
             const Lanes d0 = (w0 - tp) - m;
             const Lanes d1 = (w1 - tp) - m;
-            const Lanes d2 = (w2 - tp) - m;
-            const Lanes d3 = (w3 - tp) - m;
             if constexpr (Weighted) {
                 const double* g = gRow + dx;
-                Lanes g0, g1, g2, g3;
+                Lanes g0, g1;
                 ORV_LOAD_LANES(g0, g);
-                ORV_LOAD_LANES(g1, g + 4);
-                ORV_LOAD_LANES(g2, g + 8);
-                ORV_LOAD_LANES(g3, g + 12);
+                ORV_LOAD_LANES(g1, g + 8);
                 s0 += g0 * (d0 * d0);
                 s1 += g1 * (d1 * d1);
-                s2 += g2 * (d2 * d2);
-                s3 += g3 * (d3 * d3);
                 n0 += g0;
                 n1 += g1;
-                n2 += g2;
-                n3 += g3;
             } else {
                 s0 += d0 * d0;
                 s1 += d1 * d1;
-                s2 += d2 * d2;
-                s3 += d3 * d3;
             }
         }
     }
     __builtin_memcpy(sums, &s0, sizeof s0);
-    __builtin_memcpy(sums + 4, &s1, sizeof s1);
-    __builtin_memcpy(sums + 8, &s2, sizeof s2);
-    __builtin_memcpy(sums + 12, &s3, sizeof s3);
+    __builtin_memcpy(sums + 8, &s1, sizeof s1);
     if constexpr (Weighted) {
         __builtin_memcpy(counts, &n0, sizeof n0);
-        __builtin_memcpy(counts + 4, &n1, sizeof n1);
-        __builtin_memcpy(counts + 8, &n2, sizeof n2);
-        __builtin_memcpy(counts + 12, &n3, sizeof n3);
+        __builtin_memcpy(counts + 8, &n1, sizeof n1);
     }
 }
 
@@ -178,6 +166,25 @@ std::pair<int, int> templateSearch(const MeasurementState& state, int k, int x0,
     return bestOffset;
 }
 
+namespace {
+
+// The template search, or its result from earlier on the same frame when everything it depends on
+// (the pixels, the start, the start background and the object's template) is unchanged.
+std::pair<int, int> rememberedSearch(const MeasurementState& state, int k, int x0, int y0, double backgroundMean,
+                                     FrameMemo* memo) {
+    if (!memo || k < 1 || k > objectCount) return templateSearch(state, k, x0, y0, backgroundMean);
+    const MeasureObject& o = state.object(k);
+    FrameMemo::Search& e = memo->searches[std::size_t(k)];
+    if (e.valid && e.x0 == x0 && e.y0 == y0 && e.backgroundMean == backgroundMean &&
+        e.referencePeak == o.referencePeak && e.psfIndex == o.psfIndex && e.trackingRadius == o.trackingRadius)
+        return e.offset;
+    e = {true, x0, y0, backgroundMean, o.referencePeak, o.psfIndex, o.trackingRadius,
+         templateSearch(state, k, x0, y0, backgroundMean)};
+    return e.offset;
+}
+
+} // namespace
+
 void trackObject(MeasurementState& state, int k, int x0, int y0, const StartStatistics& start,
                  const MeasureContext& context) {
     MeasureObject& o = state.object(k);
@@ -194,7 +201,7 @@ void trackObject(MeasurementState& state, int k, int x0, int y0, const StartStat
     } else {
         std::pair<int, int> step{0, 0};
         if (o.referencePeak * 0.5 <= start.startHeight)
-            step = templateSearch(state, k, x0, y0, start.backgroundMean);
+            step = rememberedSearch(state, k, x0, y0, start.backgroundMean, context.memo);
         const auto [bsx, bsy] = step;
         const int n = state.definedObjectCount();
         const int squared = bsx * bsx + bsy * bsy;

@@ -114,11 +114,17 @@ void QtUiPort::processEvents() {
     // The widgets first take what the handler has changed so far (the frame of a run, a progress
     // bar), then the pending events run. Some 25 pictures a second are all an eye follows; syncing
     // at every frame of a fast run would only slow the run down.
-    if (beforeEvents_ && (!sinceSync_.isValid() || sinceSync_.elapsed() >= syncIntervalMs)) {
-        beforeEvents_();
+    if (progressDue()) {
+        if (beforeEvents_) beforeEvents_();
         sinceSync_.restart();
     }
     QApplication::processEvents();
+}
+
+// Due once the window was last brought up to date a sync interval ago; processEvents() then
+// syncs and starts the interval again.
+bool QtUiPort::progressDue() {
+    return !sinceSync_.isValid() || sinceSync_.elapsed() >= syncIntervalMs;
 }
 
 void QtUiPort::sleepMs(int milliseconds) {

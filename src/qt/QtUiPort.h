@@ -26,6 +26,7 @@ public:
     void setClipboardText(const std::string& text) override;
     std::string clipboardText() override;
     void processEvents() override;
+    bool progressDue() override;
     void sleepMs(int milliseconds) override;
     void setClipboardPicture(const RecordingCanvas& picture) override;
     void setClipboardImage(const RgbImage& image, int width, int height) override;

@@ -432,6 +432,13 @@ public:
 
     // ---- Frame refresh and display (MainFormFrame.cpp) ----
     void refreshFrame();
+    // The two halves of a refresh. Measuring loads the frame at the scroll bar's position,
+    // measures every object and keeps the frame's time (false when the frame cannot be loaded,
+    // which also stops a running loop); showing builds the picture and the fields from what was
+    // measured and changes nothing that is stored.
+    bool measureCurrentFrame();
+    void showMeasuredFrame();
+    void storeFrameTime(int pos);
     void showFrameTime(int pos);
     void showFitsHeaderLog();
     void ScrollBar1Change();
@@ -530,6 +537,7 @@ private:
     bool imageClickable_ = false;
     Point popupPixel_;
     GreyTable grey_;
+    RunStripColumn stripColumn_;
     GraphState graph_;
     NonLedZone nonLedZone_;
     CorrectionLineStore lines_;

@@ -49,21 +49,35 @@ DisplaySettings TForm1::displaySettings() const {
 }
 
 void TForm1::refreshFrame() {
-    if (!state_.videoLoaded) return;
+    if (!measureCurrentFrame()) return;
+    showMeasuredFrame();
+    if (ScrollBar10.position >= 1) {
+        port_.processEvents();
+        port_.sleepMs(ScrollBar10.position);
+    }
+}
+
+bool TForm1::measureCurrentFrame() {
+    if (!state_.videoLoaded) return false;
     const int pos = ScrollBar1.position;
-    FrameSource& source = state_.source;
-    if (auto s = source.loadFramePixels(pos); !s) {
+    if (auto s = state_.source.loadFramePixels(pos); !s) {
         // A file that went away mid-session: say so once and stop a running loop.
         state_.stopRequest = 1;
         port_.showMessage(MessageKind::Error, s.message(), MessageButtons::Ok);
-        return;
+        return false;
     }
+    measureAllObjects(state_, measureContext());
+    storeFrameTime(pos);
+    return true;
+}
+
+void TForm1::showMeasuredFrame() {
+    const int pos = ScrollBar1.position;
+    const FrameSource& source = state_.source;
     if (source.videoKind == VideoKind::FITS) showFitsHeaderLog();
     grey_.build(source.bitDepth, displaySettings(),
                 source.videoKind == VideoKind::FITS && source.bitDepth == 8);
     buildFrameImage(source, grey_, Image1.bitmap);
-
-    measureAllObjects(state_, measureContext());
     if (state_.currentObject() != 0 && state_.widthSearchOn) Edit53.text = fixed(2 * state_.psfWidth, 2);
 
     if (state_.ledArea.shown && !CheckBox12.checked) drawLedArea(Image1.bitmap, state_.ledArea);
@@ -73,7 +87,7 @@ void TForm1::refreshFrame() {
     Image1.shownWidth = shown.x;
     Image1.shownHeight = shown.y;
 
-    drawRunStrip(Image2.canvas, state_, pos);
+    drawRunStrip(Image2.canvas, state_, pos, stripColumn_);
     const int current = state_.currentObject();
     Image3.canvas.clear();
     if (current != 0) drawProfile(Image3.canvas, state_, current, pos);
@@ -86,10 +100,6 @@ void TForm1::refreshFrame() {
         Image5.canvas.clear();
         drawHistogram(Image5.canvas, source);
     }
-    if (ScrollBar10.position >= 1) {
-        port_.processEvents();
-        port_.sleepMs(ScrollBar10.position);
-    }
 }
 
 // The "Files" tab shows the header of the member read last below the command line.
@@ -99,24 +109,26 @@ void TForm1::showFitsHeaderLog() {
     Memo4.lines = std::move(lines);
 }
 
+// Until the LED is read, every frame shown takes its time from the frame itself, as loaded now.
+void TForm1::storeFrameTime(int pos) {
+    if (pos < 0 || pos >= state_.source.frameCount || state_.frames.empty()) return;
+    if (state_.timeState != TimeState::StampsOnly) return;
+    FrameRecord& record = state_.frameRecord(pos);
+    // A FITS frame has no stamp of its own; its times are the header dates of the loaded member.
+    if (state_.source.videoKind == VideoKind::FITS)
+        storeFitsTimes(record, fitsHeaderTimes(state_.source.fitsHeader));
+    else
+        storeStampValue(record, state_.source.stampOfLoadedFrame(), state_.cameraSettings.stampsMarkEnd);
+}
+
 void TForm1::showFrameTime(int pos) {
     if (pos < 0 || pos >= state_.source.frameCount || state_.frames.empty()) {
         for (Edit* e : {&Edit3, &Edit4, &Edit5, &Edit6}) e->text.clear();
         return;
     }
-    FrameRecord& record = state_.frameRecord(pos);
+    const FrameRecord& record = state_.frameRecord(pos);
     const bool markEnd = state_.cameraSettings.stampsMarkEnd;
     const bool fits = state_.source.videoKind == VideoKind::FITS;
-    // A FITS frame has no stamp of its own; its times are the header dates of the loaded member.
-    FitsFrameTimes fitsTimes;
-    if (state_.timeState == TimeState::StampsOnly) {
-        if (fits) {
-            fitsTimes = fitsHeaderTimes(state_.source.fitsHeader);
-            storeFitsTimes(record, fitsTimes);
-        } else {
-            storeStampValue(record, state_.source.stampOfLoadedFrame(), markEnd);
-        }
-    }
     if (record.dropFlag) {
         Edit6.text = "Frm Drop";
         return;
@@ -126,6 +138,7 @@ void TForm1::showFrameTime(int pos) {
         main = record.exposureStartTime;
         Edit14.text = secondsOf(record.exposureMidTime);
         Edit15.text = secondsOf(record.exposureEndTime);
+        const FitsFrameTimes fitsTimes = fitsHeaderTimes(state_.source.fitsHeader);
         Edit7.text = fixed(double(tickDifference(fitsTimes.end, fitsTimes.start)) / double(ticksPerMillisecond), 4);
     } else switch (state_.timeState) {
     case TimeState::LedRead:

@@ -19,13 +19,23 @@ void TForm1::SpeedButton4Click() {
     // The run starts at the frame shown: starting cleared its results, so it is measured again
     // before the first step, or it would stay in the run with no measurement.
     refreshFrame();
-    // Each step moves the frame scroll bar, which refreshes and so measures and stores the frame.
+    // Each step moves the frame scroll bar and measures and stores the frame, exactly as a refresh
+    // does. The picture, the fields and the window's events follow only when the port says so (or
+    // at every frame when a playback delay slows the run down on purpose): painting every frame
+    // of a fast run would take longer than measuring it. The frame the run stops on is shown.
+    bool behind = false; // the frame measured last is not shown yet
     while (ScrollBar1.position < ScrollBar1.max && state_.stopRequest == 0) {
         ++ScrollBar1.position;
-        ScrollBar1Change();
-        port_.processEvents();
-        port_.sleepMs(5);
+        if (ScrollBar10.position >= 1 || port_.progressDue()) {
+            ScrollBar1Change();
+            port_.processEvents();
+            behind = false;
+        } else {
+            behind = measureCurrentFrame();
+            if (behind) drawRunStrip(Image2.canvas, state_, ScrollBar1.position, stripColumn_);
+        }
     }
+    if (behind) showMeasuredFrame();
 }
 
 void TForm1::SpeedButton2Click() {
@@ -51,7 +61,7 @@ void TForm1::SpeedButton1Click() {
     while (ScrollBar1.position < ScrollBar1.max && state_.stopRequest == 0) {
         ++ScrollBar1.position;
         ScrollBar1Change();
-        drawRunStrip(Image2.canvas, state_, ScrollBar1.position);
+        drawRunStrip(Image2.canvas, state_, ScrollBar1.position, stripColumn_);
         port_.processEvents();
         port_.sleepMs(10);
     }
@@ -82,6 +92,7 @@ void TForm1::SpeedButton8Click() {
 void TForm1::clearStrip() {
     Image2.canvas.clear();
     clearRunStrip(Image2.canvas);
+    stripColumn_ = RunStripColumn{};
 }
 
 } // namespace orv::ui

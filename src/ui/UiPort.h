@@ -36,6 +36,10 @@ public:
     virtual std::string clipboardText() = 0;
     // Lets pending window events run (the run loops call this between frames).
     virtual void processEvents() = 0;
+    // Whether a long loop should show where it has got to and let events run now. Painting every
+    // frame of a fast run would cost more than measuring it, so the desktop says yes only as
+    // often as a person can follow (and still answers Stop at once).
+    virtual bool progressDue() = 0;
     virtual void sleepMs(int milliseconds) = 0;
 
     // Pictures: a drawing (graph) or a frame image shown at a given size, onto the clipboard as a
@@ -73,6 +77,10 @@ public:
     void processEvents() override {
         if (onProcessEvents) onProcessEvents();
     }
+    // A script follows every step, so that it can act at an exact frame, unless a rule of its
+    // own says when.
+    std::function<bool()> progressRule;
+    bool progressDue() override { return !progressRule || progressRule(); }
     void sleepMs(int) override {}
 
     // Pictures handed over, in order: where they went ("clipboard" or the file) and their size.

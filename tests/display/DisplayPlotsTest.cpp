@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "display/FrameDisplay.h"
 #include "display/RecordingCanvas.h"
@@ -312,6 +314,37 @@ TEST_F(RunStrip, FarOffSignalsStayJustOffTheStrip) {
     state.object(1).netSignal = -1e30;
     drawRunStrip(canvas, state, 10);
     EXPECT_EQ(lines(canvas, {64, 64, 160}), (std::vector<Seg>{{{4, 2}, {4, -1}}, {{4, 2}, {4, 50}}}));
+}
+
+// A long run puts many frames on each column; bars inside what the column shows already are left
+// out, and every column still covers exactly the rows that drawing every bar covers.
+TEST_F(RunStrip, BarsAColumnAlreadyShowsAreLeftOut) {
+    using Cover = std::map<int, std::pair<int, int>>; // column -> top and bottom row covered
+    auto cover = [](const RecordingCanvas& canvas) {
+        Cover c;
+        for (const Seg& s : lines(canvas, {64, 64, 160})) {
+            const int top = std::min(s.from.y, s.to.y), bottom = std::max(s.from.y, s.to.y);
+            auto [at, fresh] = c.try_emplace(s.from.x, top, bottom);
+            if (!fresh) at->second = {std::min(at->second.first, top), std::max(at->second.second, bottom)};
+        }
+        return c;
+    };
+    RecordingCanvas every(20, 50), kept(20, 50);
+    RunStripColumn column;
+    for (int frame = 0; frame < 500; ++frame) {
+        // A noisy signal that now and then runs far above and below the reference.
+        state.object(1).netSignal = 2000 + 900 * std::sin(frame * 1.7) + (frame % 97 == 5 ? -5000 : 0);
+        drawRunStrip(every, state, frame);
+        drawRunStrip(kept, state, frame, column);
+    }
+    EXPECT_EQ(cover(kept), cover(every));
+    EXPECT_LT(lines(kept, {64, 64, 160}).size(), lines(every, {64, 64, 160}).size() / 4);
+
+    // A new column starts afresh, even if the strip showed it before.
+    column = RunStripColumn{};
+    state.object(1).netSignal = 2000;
+    drawRunStrip(kept, state, 0, column);
+    EXPECT_EQ(lines(kept, {64, 64, 160}).back(), (Seg{{0, 2}, {0, 15}}));
 }
 
 TEST_F(RunStrip, ClearFillsAndOutlines) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+
 #include "photometry/SyntheticFrames.h"
 #include "support/TestSupport.h"
 #include "ui/OrvantaWindows.h"
@@ -264,6 +267,71 @@ TEST(MainFormWindowTest, FolderButtonsRememberAndForgetTheWorkingFolders) {
     EXPECT_EQ(again.form1.Edit49.text, "");
     EXPECT_EQ(again.form1.Edit50.text, (w.videos / "predictions").string());
     EXPECT_TRUE(port.messages.empty());
+}
+
+// A run shows its frame and lets events run only when the port says so. Every frame is measured
+// and stored all the same, byte for byte as by a run that shows each frame, and the frame the run
+// ends on is shown.
+TEST(MainFormRunTest, ARunShownNowAndThenStoresWhatAFrameByFrameRunStores) {
+    struct Run {
+        std::vector<std::array<std::uint8_t, frameRecordBytes>> records;
+        int eventsLet = 0;
+        std::string frameShown;
+        std::size_t stripOps = 0;
+    };
+    // Stars that drift (so that tracking moves them) and a target that fades and comes back.
+    std::vector<test::Samples> frames;
+    for (int n = 0; n < 60; ++n) {
+        const double target = n >= 25 && n < 35 ? 15 : 120;
+        auto s = test::renderFrame(200, 150, 8, 20 + n % 3,
+                                   {{80 + 0.35 * n, 70 - 0.2 * n, target, 2.3}, {140 + 0.35 * n, 50, 230, 2.0},
+                                    {40 + 0.35 * n, 110, 90, 2.6}});
+        const auto stamp = static_cast<std::uint64_t>(t0 + n * 400'000);
+        for (int b = 0; b < 8; ++b) s[std::size_t(b)] = static_cast<std::uint8_t>(stamp >> (8 * b));
+        frames.push_back(s);
+    }
+    auto run = [&frames](std::function<bool()> rule) {
+        Window w;
+        test::writeSerFrames(w.videos / "v.ser", 200, 150, 8, frames);
+        w.form.openVideo(w.videos / "v.ser");
+        TForm1& f = w.form;
+        f.Image1MouseDown(TForm1::MouseButton::Left, 80, 70);
+        f.Image1MouseDown(TForm1::MouseButton::Right, 140, 50);
+        f.AddStar1Click();
+        f.Image1MouseDown(TForm1::MouseButton::Right, 40, 110);
+        f.AddStar1Click();
+        moveTo(f, 2);
+        Run r;
+        w.port.progressRule = std::move(rule);
+        w.port.onProcessEvents = [&r] { ++r.eventsLet; };
+        f.SpeedButton4Click();
+        EXPECT_EQ(f.ScrollBar1.position, 59);
+        for (int n = 0; n < 60; ++n) {
+            r.records.emplace_back();
+            encodeFrameRecord(f.state().frameRecord(n), r.records.back());
+        }
+        r.frameShown = f.Edit13.text;
+        r.stripOps = f.Image2.canvas.ops().size();
+        return r;
+    };
+    const Run everyFrame = run(nullptr);
+    int asked = 0;
+    const Run now = run([&asked] { return ++asked % 7 == 0; });
+    const Run never = run([] { return false; });
+
+    EXPECT_EQ(everyFrame.eventsLet, 57);
+    EXPECT_EQ(now.eventsLet, 8);
+    EXPECT_EQ(never.eventsLet, 0);
+    for (const Run* r : {&now, &never}) {
+        EXPECT_EQ(r->frameShown, "59");
+        EXPECT_EQ(r->stripOps, everyFrame.stripOps); // no bar is lost
+        for (int n = 0; n < 60; ++n)
+            ASSERT_EQ(r->records[std::size_t(n)], everyFrame.records[std::size_t(n)]) << "frame " << n;
+    }
+    // The run measured something worth comparing: the target fades and every object moves.
+    const auto result = [&](int n, int k) { return decodeFrameRecord(everyFrame.records[std::size_t(n)]).object(k); };
+    EXPECT_LT(result(30, 1).netSignal, 0.3 * result(10, 1).netSignal);
+    for (int k = 1; k <= 3; ++k) EXPECT_GT(result(59, k).x - result(3, k).x, 10) << "object " << k;
 }
 
 TEST(MainFormGraphTest, AClickOnTheGraphChoosesTheEventFrameAndItsRanges) {
