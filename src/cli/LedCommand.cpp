@@ -18,11 +18,6 @@ constexpr const char* ledUsage =
     "usage: orvanta-cli led VIDEO [--settings FILE] [--object X,Y] [--area X,Y[,HW,HH]] [--zone A,B]\n"
     "                       [--flash F --seconds A,B]... [--apply] [--auto] [--json] [--graph FILE.png]\n";
 
-std::string areaText(const LedArea& area) {
-    return "the LED area centred at " + std::to_string(area.x) + "," + std::to_string(area.y) +
-           " (half sizes " + std::to_string(area.halfWidth) + "," + std::to_string(area.halfHeight) + ")";
-}
-
 } // namespace
 
 int runLed(const std::vector<std::string>& words, const CliContext& context) {
@@ -67,7 +62,7 @@ int runLed(const std::vector<std::string>& words, const CliContext& context) {
     // is set after it and wins.
     if (object)
         if (auto problem = clickObject(form, ui::TForm1::MouseButton::Left, *object); !problem.empty())
-            return fail(exitUsage, problem);
+            return placementFailed(form, problem);
     if (!area.empty()) {
         form.ScrollBar2.position = area[0];
         form.ScrollBar2Change();
@@ -89,9 +84,9 @@ int runLed(const std::vector<std::string>& words, const CliContext& context) {
         return fail(exitUnusableInput, "the LED brightness could not be read");
 
     if ((args.flag("--auto") || !picks.empty()) && form.ledAnalysis().flashEdges == 0)
-        return fail(exitUnusableInput, "no flash edge of the LED was found in " + areaText(state.ledArea) +
-                                           "; put the area on the LED with --area X,Y[,HW,HH], or give the "
-                                           "target with --object X,Y to move the area to its row");
+        return fail(exitUnusableInput,
+                    noFlashEdgeText(state.ledArea, "put the area on the LED with --area X,Y[,HW,HH], or give the "
+                                                   "target with --object X,Y to move the area to its row"));
     if (!picks.empty()) {
         const int wholeView = form.ScrollBar3.position;
         for (const auto& [f, range] : picks)
@@ -105,7 +100,7 @@ int runLed(const std::vector<std::string>& words, const CliContext& context) {
         const AutoCorrection automatic = form.autoCorrectLed();
         if (automatic.applied.kind == CorrectionKind::None)
             return fail(exitUnusableInput, "no flash of the LED can be timed in this recording (read in " +
-                                               areaText(state.ledArea) + ")");
+                                               ledAreaText(state.ledArea) + ")");
     }
     if (auto graphFile = args.option("--graph")) {
         form.drawLedGraphNow();

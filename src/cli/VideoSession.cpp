@@ -20,17 +20,12 @@ std::variant<std::unique_ptr<VideoSession>, int> openVideoSession(const std::str
     return session;
 }
 
-namespace {
-
-// The first warning or error shown since message `from`, if any.
 const ui::ScriptedUiPort::Shown* firstProblem(const ui::ScriptedUiPort& port, std::size_t from) {
     for (std::size_t i = from; i < port.messages.size(); ++i)
         if (port.messages[i].kind == ui::MessageKind::Warning || port.messages[i].kind == ui::MessageKind::Error)
             return &port.messages[i];
     return nullptr;
 }
-
-} // namespace
 
 std::variant<std::unique_ptr<VideoSession>, int> loadResultSession(const std::string& file,
                                                                    const CliContext& context) {
@@ -100,7 +95,15 @@ std::string clickObject(ui::TForm1& form, ui::TForm1::MouseButton button, std::p
     const int stretch = form.ScrollBar7.position;
     auto shown = [stretch](int v) { return static_cast<int>(nearest(double(v) * stretch / 10.0)); };
     form.Image1MouseDown(button, shown(x), shown(y));
+    // The window refuses a click on a frame it could not load, and says why.
+    if (!source.hasFramePixels())
+        return "frame " + std::to_string(form.ScrollBar1.position) +
+               " could not be loaded, so no star can be placed on it: " + form.frameLoadProblem();
     return {};
+}
+
+int placementFailed(const ui::TForm1& form, const std::string& problem) {
+    return fail(form.state().source.hasFramePixels() ? exitUsage : exitUnusableInput, problem);
 }
 
 void writeStampJson(JsonWriter& j, TickTime t) {
@@ -145,8 +148,14 @@ void printMessages(const VideoSession& session) {
     for (const auto& shown : session.port.messages) std::cout << "message: " << shown.text << '\n';
 }
 
-namespace {
-} // namespace
+std::string ledAreaText(const LedArea& area) {
+    return "the LED area centred at " + std::to_string(area.x) + "," + std::to_string(area.y) +
+           " (half sizes " + std::to_string(area.halfWidth) + "," + std::to_string(area.halfHeight) + ")";
+}
+
+std::string noFlashEdgeText(const LedArea& area, const std::string& howToMove) {
+    return "no flash edge of the LED was found in " + ledAreaText(area) + "; " + howToMove;
+}
 
 std::string stampText(TickTime t) {
     CalendarTime c = ticksToParts(t);
