@@ -313,12 +313,12 @@ TEST(FitsReaderTest, UnusableMembersAreRefusedWithAReason) {
         }
         ASSERT_TRUE(source) << c.chosen << ": " << source.message();
         ASSERT_TRUE(source->loadFramePixels(0)) << c.chosen;
-        const auto before = source->pixelBuffer;
         const TFITSHeader header = source->fitsHeader;
         Status s = source->loadFramePixels(c.frame);
         ASSERT_FALSE(s) << c.chosen;
         EXPECT_NE(s.message().find(c.messagePart), std::string::npos) << s.message();
-        EXPECT_EQ(source->pixelBuffer, before) << c.chosen;
+        // No pixels stand in for the refused member's; the set keeps the header read last.
+        EXPECT_FALSE(source->hasFramePixels()) << c.chosen;
         EXPECT_EQ(source->fitsHeader, header) << c.chosen;
         EXPECT_EQ(source->width, 6);
         EXPECT_EQ(source->bitDepth, 16);
