@@ -680,7 +680,7 @@ TEST(CliSimulateTest, TheNameChoosesTheFormat) {
     ASSERT_EQ(info.status, 0) << info.err;
     QJsonObject o = parse(info.out);
     EXPECT_EQ(o["videoKind"].toString(), "AVI");
-    EXPECT_NEAR(o["frameRate"].toDouble(), 29.97, 1e-9);
+    EXPECT_NEAR(o["media"].toObject()["frameRate"].toDouble(), 29.97, 1e-9);
     EXPECT_EQ(o["frameCount"].toInt(), 40);
 
     std::vector<std::string> fits = {"simulate", (dir / "x.FITS").string()};
