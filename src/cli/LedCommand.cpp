@@ -79,9 +79,9 @@ int runLed(const std::vector<std::string>& words, const CliContext& context) {
             i == 0 ? form.Button40Click() : form.Button41Click();
         }
     }
+    const std::size_t shown = session.port.messages.size();
     form.Button1Click();
-    if (state.timeState == TimeState::StampsOnly)
-        return fail(exitUnusableInput, "the LED brightness could not be read");
+    if (state.timeState == TimeState::StampsOnly) return ledReadingFailed(session, shown);
 
     if ((args.flag("--auto") || !picks.empty()) && form.ledAnalysis().flashEdges == 0)
         return fail(exitUnusableInput,

@@ -229,9 +229,9 @@ int measureVideo(VideoSession& session, const Arguments& args, const std::vector
 
     // The LED correction: read, then the flashes chosen (or all of them).
     if (args.flag("--led-auto") || !flashes.empty()) {
+        const std::size_t shown = session.port.messages.size();
         form.Button1Click();
-        if (state.timeState == TimeState::StampsOnly)
-            return fail(exitUnusableInput, "the LED brightness could not be read");
+        if (state.timeState == TimeState::StampsOnly) return ledReadingFailed(session, shown);
         if (!flashes.empty()) {
             const int wholeView = form.ScrollBar3.position;
             for (std::size_t i = 0; i < flashes.size(); ++i) {

@@ -27,6 +27,11 @@ const ui::ScriptedUiPort::Shown* firstProblem(const ui::ScriptedUiPort& port, st
     return nullptr;
 }
 
+int ledReadingFailed(const VideoSession& session, std::size_t shown) {
+    const auto* problem = firstProblem(session.port, shown);
+    return fail(exitUnusableInput, problem ? problem->text : "the LED brightness could not be read");
+}
+
 std::variant<std::unique_ptr<VideoSession>, int> loadResultSession(const std::string& file,
                                                                    const CliContext& context) {
     auto session = std::make_unique<VideoSession>();

@@ -38,6 +38,10 @@ std::variant<std::unique_ptr<VideoSession>, int> loadResultSession(const std::st
 // The first warning or error the window showed since message `from`, if any.
 const ui::ScriptedUiPort::Shown* firstProblem(const ui::ScriptedUiPort& port, std::size_t from);
 
+// Prints why "Read LED Flash from File" failed (the window's message since message `shown`, when
+// it showed one) and gives the exit code.
+int ledReadingFailed(const VideoSession& session, std::size_t shown);
+
 // Saves the run through "Save measurement data  (ovx)" into `file`. Returns exitDone, or the exit
 // code after printing the window's warning or error.
 int saveResult(VideoSession& session, const std::string& file);

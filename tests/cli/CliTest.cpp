@@ -640,6 +640,11 @@ TEST(CliDamagedTest, AFitsMemberCutShortIsReportedAndLeftUnmeasured) {
     EXPECT_TRUE(messages.last().toString().startsWith("1 frame could not be loaded and is left unmeasured: 2."))
         << messages.last().toString().toStdString();
 
+    // The LED reading needs every frame and names the one it could not load.
+    CliRun led = run(cliPath(), {"led", "f_00001.fits"}, dir.path(), dir.path());
+    EXPECT_EQ(led.status, 2);
+    EXPECT_NE(led.err.find("The LED cannot be read: frame 2 could not be loaded."), std::string::npos) << led.err;
+
     // The first member cut short: the target cannot be clicked on the frame shown, and the tool
     // says why instead of reading pixels that were never loaded.
     fs::resize_file(dir / "f_00001.fits", header + 523);
