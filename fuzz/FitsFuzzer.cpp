@@ -1,6 +1,8 @@
 // The input is a FITS member. A set of two members is made of it, the second cut to half the
 // input, and goes through what the program does with a FITS set: the header, the opening, each
-// frame shown and measured, the header times, the LED reading, and the "FITS TEST" view.
+// frame shown and measured, the header times, the LED reading, and the "FITS TEST" view; then
+// through the main window as a person uses it: the set opened, the target clicked, a run and the
+// LED reading.
 
 #include <cstdint>
 #include <filesystem>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "FuzzScratch.h"
+#include "FuzzWindow.h"
 #include "display/FitsTestView.h"
 #include "ledtime/LedReading.h"
 #include "photometry/MeasurementRun.h"
@@ -16,6 +19,7 @@
 #include "video/FrameSource.h"
 #include "video/FrameTiming.h"
 #include "video/VideoOpening.h"
+#include "base/FileIo.h"
 
 namespace {
 
@@ -29,7 +33,19 @@ MeasurementState& freshState() {
     return state;
 }
 
+std::filesystem::path programFolder_;
+
+fuzz::Windows& windows() {
+    static fuzz::Windows w(programFolder_);
+    return w;
+}
+
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    programFolder_ = programFolder(*argc > 0 ? (*argv)[0] : nullptr);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const FitsHeaderReading direct = parseFitsHeader(std::span(data, size));
@@ -59,9 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MeasureContext context;
     for (std::int32_t n = 0; n < source.frameCount; ++n) {
         context.frame = n;
-        const auto before = source.pixelBuffer;
         if (!source.loadFramePixels(n)) {
-            require(source.pixelBuffer == before, "a failed load changed the pixels");
+            require(!source.hasFramePixels(), "a failed load left pixels of another frame");
             continue;
         }
         require(source.pixelBuffer.size() == std::size_t(source.frameBytes), "a frame has the wrong size");
@@ -71,5 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)storeAllFrameStamps(source, state.frames, false);
     CorrectionLineStore lines;
     (void)readLedBrightness(state, lines);
+
+    const std::uint16_t click = size >= 2 ? std::uint16_t(data[size - 1] | (data[size - 2] << 8)) : 0;
+    fuzz::useVideo(windows(), first, click, 1, 2);
     return 0;
 }

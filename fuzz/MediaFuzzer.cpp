@@ -1,6 +1,8 @@
 // The input is a video file for FFmpeg (AVI, MKV, MP4, NUT, ...). It is opened and read as the
 // program reads such videos: frames in order, a step back, a jump to the end and past it, and the
-// cheap read of the stamp bytes, which must agree with the full frame.
+// cheap read of the stamp bytes, which must agree with the full frame. A short video is then used
+// through the main window as a person uses it: the target clicked, a run over its first frames and
+// the LED reading.
 
 #include <algorithm>
 #include <cstdint>
@@ -11,6 +13,8 @@
 #include <vector>
 
 #include "FuzzScratch.h"
+#include "FuzzWindow.h"
+#include "base/FileIo.h"
 #include "video/MediaDecoder.h"
 
 namespace {
@@ -24,7 +28,24 @@ constexpr std::int64_t maxPixelsRead = 4096 * 4096;
 
 constexpr const char* unusableVideo = "Incorrect formated file or unknown compressor.";
 
+// Videos of at most this many frames are used through the window (each frame is decoded a few
+// times there); the run stops after the fifth frame.
+constexpr std::int32_t maxFramesUsed = 32;
+constexpr std::int32_t lastRunFrame = 4;
+
+std::filesystem::path programFolder_;
+
+fuzz::Windows& windows() {
+    static fuzz::Windows w(programFolder_);
+    return w;
+}
+
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    programFolder_ = programFolder(*argc > 0 ? (*argv)[0] : nullptr);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto path = fuzz::writeScratchFile("video.avi", data, size);
@@ -66,6 +87,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (top.ok() && full.ok())
             require(std::equal(prefix.begin(), prefix.end(), red.begin()),
                     "the stamp bytes differ from the frame's top row");
+    }
+
+    if (whole && video.frameCount() <= maxFramesUsed) {
+        opened->reset(); // the window opens the file itself
+        const std::uint16_t click = std::uint16_t(data[size - 1] | (data[size / 2] << 8));
+        fuzz::useVideo(windows(), path, click, lastRunFrame, maxFramesUsed);
     }
     return 0;
 }

@@ -18,6 +18,11 @@ namespace orv {
 
 namespace fs = std::filesystem;
 
+fs::path folderOf(const fs::path& path) {
+    fs::path folder = path.parent_path();
+    return folder.empty() ? fs::path(".") : folder;
+}
+
 std::string pathText(const fs::path& path) {
     auto u8 = path.u8string();
     return std::string(u8.begin(), u8.end());
@@ -152,8 +157,7 @@ Status AtomicFileWriter::fail(const std::string& what, int err) {
 }
 
 Status AtomicFileWriter::open() {
-    fs::path folder = target_.parent_path();
-    temp_ = (folder.empty() ? fs::path(".") : folder) / temporaryNameFor(target_);
+    temp_ = folderOf(target_) / temporaryNameFor(target_);
 #ifdef ORV_POSIX_IO
     int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {

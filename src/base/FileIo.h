@@ -79,6 +79,9 @@ bool isWritableFolder(const std::filesystem::path& folder);
 // tell.
 std::filesystem::path programFolder(const char* argv0);
 
+// The folder a file lies in: its parent path, or the current folder "." for a bare file name.
+std::filesystem::path folderOf(const std::filesystem::path& path);
+
 // Text of a path for messages and output (UTF-8).
 std::string pathText(const std::filesystem::path& path);
 

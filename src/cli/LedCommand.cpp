@@ -73,7 +73,7 @@ int runLed(const std::vector<std::string>& words, const CliContext& context) {
     // is set after it and wins.
     if (object)
         if (auto problem = clickObject(form, ui::TForm1::MouseButton::Left, *object); !problem.empty())
-            return fail(exitUsage, problem);
+            return placementFailed(form, problem);
     if (!area.empty()) {
         form.ScrollBar2.position = area[0];
         form.ScrollBar2Change();
@@ -90,9 +90,9 @@ int runLed(const std::vector<std::string>& words, const CliContext& context) {
             i == 0 ? form.Button40Click() : form.Button41Click();
         }
     }
+    const std::size_t shown = session.port.messages.size();
     form.Button1Click();
-    if (state.timeState == TimeState::StampsOnly)
-        return fail(exitUnusableInput, "the LED brightness could not be read");
+    if (state.timeState == TimeState::StampsOnly) return ledReadingFailed(session, shown);
 
     // The automatic correction looks for the flashes itself (at a whole frame rate the graph flags
     // no edge, yet the onsets can be timed); flashes picked by frame must be edges on the graph.

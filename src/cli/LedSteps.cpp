@@ -62,11 +62,6 @@ void showLedGraph(ui::TForm1& form, int zoom, int centre) {
         form.drawLedGraphNow();
 }
 
-std::string ledAreaText(const LedArea& area) {
-    return "the LED area centred at " + std::to_string(area.x) + "," + std::to_string(area.y) +
-           " (half sizes " + std::to_string(area.halfWidth) + "," + std::to_string(area.halfHeight) + ")";
-}
-
 bool parseInts(const std::string& text, std::vector<int>& out) {
     out.clear();
     std::stringstream in(text);

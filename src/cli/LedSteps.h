@@ -7,9 +7,6 @@
 
 namespace orv::cli {
 
-// Where the LED was read, for messages: "the LED area centred at X,Y (half sizes HW,HH)".
-std::string ledAreaText(const LedArea& area);
-
 // Comma-separated integers ("3,-2"); false when any part is not one.
 bool parseInts(const std::string& text, std::vector<int>& out);
 

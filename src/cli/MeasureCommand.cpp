@@ -180,7 +180,7 @@ int runMeasure(const std::vector<std::string>& words, const CliContext& context)
 
     // The target is clicked, every other star is added through the image's menu.
     if (auto problem = placeObjects(form, points, [&] { return applyControls(form, set); }); !problem.empty())
-        return fail(exitUsage, problem);
+        return placementFailed(form, problem);
     runMeasurement(session, first, end);
 
     // A click on frame F's point of the graph chooses the event frame and its ranges.

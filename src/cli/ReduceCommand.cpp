@@ -230,13 +230,13 @@ int measureVideo(VideoSession& session, const Arguments& args, const std::vector
     if (first < 0 || end > last || end <= first)
         return fail(exitUsage, "--from and --to must satisfy 0 <= from < to <= " + std::to_string(last));
 
-    if (auto problem = placeObjects(form, points); !problem.empty()) return fail(exitUsage, problem);
+    if (auto problem = placeObjects(form, points); !problem.empty()) return placementFailed(form, problem);
 
     // The LED correction: read, then the flashes chosen (or all of them).
     if (args.flag("--led-auto") || !flashes.empty()) {
+        const std::size_t shown = session.port.messages.size();
         form.Button1Click();
-        if (state.timeState == TimeState::StampsOnly)
-            return fail(exitUnusableInput, "the LED brightness could not be read");
+        if (state.timeState == TimeState::StampsOnly) return ledReadingFailed(session, shown);
         if (!flashes.empty()) {
             const int wholeView = form.ScrollBar3.position;
             for (std::size_t i = 0; i < flashes.size(); ++i) {
@@ -248,9 +248,12 @@ int measureVideo(VideoSession& session, const Arguments& args, const std::vector
             }
             form.Button7Click();
         } else if (const AutoCorrection automatic = form.autoCorrectLed(); automatic.method == AutoMethod::None) {
-            return fail(exitUnusableInput, "the times were not corrected: " + automatic.refusal + " (read in " +
+            // The area stays at the frame's right edge, on the target's row.
+            return fail(exitUnusableInput, "the times were not corrected: " + automatic.refusal + "; read in " +
                                                ledAreaText(state.ledArea) +
-                                               "; the area takes the row of the first --object)");
+                                               ": the area lies on the target's row at the frame's right edge: "
+                                               "give the target with --object X,Y where its row crosses the LED, "
+                                               "or find the LED with led --area");
         }
     }
 
@@ -372,7 +375,10 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
     if (auto prediction = args.option("--prediction")) {
         form.SpeedButton11Click();
         session.port.fileAnswers = {*prediction};
+        const std::size_t shown = session.port.messages.size();
         id.Button1Click();
+        // A file that cannot be read is refused with the window's reason, not taken as empty.
+        if (const auto* problem = firstProblem(session.port, shown)) return fail(exitUnusableInput, problem->text);
         if (id.ListBox1.items.empty()) return fail(exitUnusableInput, "the prediction file holds no event");
         const int index = eventIndex.value_or(0);
         if (index < 0 || std::size_t(index) >= id.ListBox1.items.size())
@@ -441,7 +447,7 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
             line += " UTC, 1 sigma " + fixed(o.errorMs, 1) + " ms, S/N " + fixed(o.snRatio, 2);
             if (form.simulatedErrors().done) {
                 const SimulatedInterval& one = form.simulatedErrors().intervals[0];
-                line += ", simulated 1 sigma +" + fixed(one.plusMs, 1) + "/-" + fixed(one.minusMs, 1) + " ms";
+                line += ", simulated 1 sigma " + intervalText(one, 1) + " ms";
             }
             if (form.falseAlarm().done) line += ", false alarm p " + fixed(form.falseAlarm().probability, 4);
         }

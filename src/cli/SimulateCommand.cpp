@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <iostream>
@@ -8,6 +10,7 @@
 #include "cli/Cli.h"
 #include "simulation/RecordingSimulator.h"
 #include "video/CameraSettings.h"
+#include "video/VideoOpening.h"
 
 namespace orv::cli {
 
@@ -98,7 +101,7 @@ bool parseStar(const std::string& text, bool byFlux, SimulatedStar& star) {
     return true;
 }
 
-// UTC text, or +SECONDS after `start`. The fraction of a second is taken to the nearest tick.
+// UTC text (its decimals read as whole ticks), or +SECONDS after `start` to the nearest tick.
 bool parseTime(const std::string& text, TickTime start, TickTime& out) {
     if (!text.empty() && text[0] == '+') {
         double seconds = 0;
@@ -107,9 +110,7 @@ bool parseTime(const std::string& text, TickTime start, TickTime& out) {
         return true;
     }
     if (text.size() < 19) return false;
-    DateTimeFields f = parseTimeText(text, fitsDateDefaults);
-    out = partsToTicks(f.year, f.month, f.day, f.hour, f.minute, 0.0) +
-          nearest(f.seconds * double(ticksPerSecond));
+    out = timeTextTicks(text, fitsDateDefaults);
     return true;
 }
 
@@ -125,6 +126,24 @@ bool parseDropRange(const std::string& text, std::vector<std::int32_t>& slots) {
     if (first < 0 || last < first || last - first > 1'000'000) return false;
     for (std::int32_t s = first; s <= last; ++s) slots.push_back(s);
     return true;
+}
+
+// The format a recording's name asks for, read from its extension as the opening reads it, so
+// that the file written opens as what it is.
+std::optional<RecordingFormat> formatOfName(const std::filesystem::path& out) {
+    switch (videoKindFromPath(out)) {
+    case VideoKind::SER:
+        return RecordingFormat::Ser;
+    case VideoKind::FITS:
+        return RecordingFormat::Fits;
+    case VideoKind::AVI:
+        break;
+    }
+    std::string extension = pathText(out.extension());
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    if (extension == ".avi") return RecordingFormat::Avi;
+    return std::nullopt;
 }
 
 } // namespace
@@ -246,13 +265,21 @@ int runSimulate(const std::vector<std::string>& words) {
     if (!plan) return fail(exitUsage, plan.message());
 
     SimulationFiles files;
+    const auto named = formatOfName(out);
+    if (!named)
+        return fail(exitUsage, "the name " + pathText(out.filename()) +
+                                   " fits no recording format: it ends in .ser, .fits or .avi");
+    files.format = *named;
     if (auto format = args.option("--format")) {
+        RecordingFormat asked = RecordingFormat::Ser;
         if (*format == "fits")
-            files.format = RecordingFormat::Fits;
+            asked = RecordingFormat::Fits;
         else if (*format == "avi")
-            files.format = RecordingFormat::Avi;
+            asked = RecordingFormat::Avi;
         else if (*format != "ser")
             return fail(exitUsage, "--format is ser, fits or avi, got " + *format);
+        if (asked != *named)
+            return fail(exitUsage, "--format " + *format + " does not fit the name " + pathText(out.filename()));
     }
     if (files.format == RecordingFormat::Avi && spec.bitDepth != 8)
         return fail(exitUsage, "AVI recordings are written with 8-bit samples: --depth 8");

@@ -31,6 +31,11 @@ const ui::ScriptedUiPort::Shown* firstProblem(const ui::ScriptedUiPort& port, st
     return nullptr;
 }
 
+int ledReadingFailed(const VideoSession& session, std::size_t shown) {
+    const auto* problem = firstProblem(session.port, shown);
+    return fail(exitUnusableInput, problem ? problem->text : "the LED brightness could not be read");
+}
+
 std::variant<std::unique_ptr<VideoSession>, int> loadResultSession(const std::string& file,
                                                                    const CliContext& context) {
     auto session = std::make_unique<VideoSession>();
@@ -117,7 +122,15 @@ std::string clickObject(ui::TForm1& form, ui::TForm1::MouseButton button, std::p
     const int stretch = form.ScrollBar7.position;
     auto shown = [stretch](int v) { return static_cast<int>(nearest(double(v) * stretch / 10.0)); };
     form.Image1MouseDown(button, shown(x), shown(y));
+    // The window refuses a click on a frame it could not load, and says why.
+    if (!source.hasFramePixels())
+        return "frame " + std::to_string(form.ScrollBar1.position) +
+               " could not be loaded, so no star can be placed on it: " + form.frameLoadProblem();
     return {};
+}
+
+int placementFailed(const ui::TForm1& form, const std::string& problem) {
+    return fail(form.state().source.hasFramePixels() ? exitUsage : exitUnusableInput, problem);
 }
 
 void writeStampJson(JsonWriter& j, TickTime t) {
@@ -162,8 +175,14 @@ void printMessages(const VideoSession& session) {
     for (const auto& shown : session.port.messages) std::cout << "message: " << shown.text << '\n';
 }
 
-namespace {
-} // namespace
+std::string ledAreaText(const LedArea& area) {
+    return "the LED area centred at " + std::to_string(area.x) + "," + std::to_string(area.y) +
+           " (half sizes " + std::to_string(area.halfWidth) + "," + std::to_string(area.halfHeight) + ")";
+}
+
+std::string noFlashEdgeText(const LedArea& area, const std::string& howToMove) {
+    return "no flash edge of the LED was found in " + ledAreaText(area) + "; " + howToMove;
+}
 
 std::string stampText(TickTime t) {
     CalendarTime c = ticksToParts(t);

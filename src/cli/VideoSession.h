@@ -38,6 +38,10 @@ std::variant<std::unique_ptr<VideoSession>, int> loadResultSession(const std::st
 // The first warning or error the windows showed since message `from`, if any.
 const ui::ScriptedUiPort::Shown* firstProblem(const ui::ScriptedUiPort& port, std::size_t from);
 
+// Prints why "Read LED Flash from File" failed (the window's message since message `shown`, when
+// it showed one) and gives the exit code.
+int ledReadingFailed(const VideoSession& session, std::size_t shown);
+
 // Saves the run through "Save measurement data  (ovx)" into `file`. Returns exitDone, or the exit
 // code after printing the window's warning or error.
 int saveResult(VideoSession& session, const std::string& file);
@@ -59,6 +63,10 @@ void runMeasurement(VideoSession& session, int first, int last);
 // anything is clicked.
 std::string clickObject(ui::TForm1& form, ui::TForm1::MouseButton button, std::pair<int, int> pixel);
 
+// Prints why placing the objects failed and gives the exit code: a usage error, or unusable input
+// when the frame shown could not be loaded.
+int placementFailed(const ui::TForm1& form, const std::string& problem);
+
 // {"ticks", "year", ..., "seconds"} of a tick time.
 void writeStampJson(JsonWriter& j, TickTime t);
 // {"year", ..., "seconds"} of date-time fields.
@@ -71,6 +79,12 @@ void writeMessagesJson(JsonWriter& j, const ui::ScriptedUiPort& port);
 int finishJson(JsonWriter& j, const VideoSession& session);
 // The messages the window showed, one line each, for the human-readable output.
 void printMessages(const VideoSession& session);
+
+// "the LED area centred at X,Y (half sizes HW,HH)", for messages.
+std::string ledAreaText(const LedArea& area);
+// Why no LED flash can be timed when the area shows no flash edge: where the area was, and
+// `howToMove` it, in the words of the command that failed.
+std::string noFlashEdgeText(const LedArea& area, const std::string& howToMove);
 
 // "YYYY-MM-DD hh:mm:ss.sssssss" for people.
 std::string stampText(TickTime t);

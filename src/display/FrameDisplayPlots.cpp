@@ -27,15 +27,6 @@ int pxTrunc(double v) {
     return static_cast<int>(std::clamp<std::int64_t>(trunc(v), INT_MIN / 2, INT_MAX / 2));
 }
 
-// Whether the pixel buffer holds the whole frame the sizes promise (it may not while no video is
-// loaded).
-bool holdsFrame(const FrameSource& source) {
-    if (source.width <= 0 || source.height <= 0) return false;
-    const std::size_t bytes =
-        std::size_t(source.width) * std::size_t(source.height) * (source.bitDepth == 16 ? 2 : 1);
-    return source.pixelBuffer.size() >= bytes;
-}
-
 // nearest(sample / 64) with halves to even, limited to the last bin.
 int deepBin(std::uint16_t sample) {
     int q = sample >> 6;
@@ -89,7 +80,7 @@ void drawHistogram(Canvas& canvas, const FrameSource& source) {
     const int W = canvas.width();
     const int H = canvas.height();
     const bool deep = source.bitDepth == 16;
-    const bool counted = holdsFrame(source);
+    const bool counted = source.hasFramePixels();
 
     if (!deep) {
         std::array<std::int64_t, 251> bins{};
@@ -158,7 +149,7 @@ void drawProfile(Canvas& canvas, const MeasurementState& state, int k, int frame
     // A stored position (a loaded file may hold any) whose box misses the frame has no pixels.
     const bool nearFrame = result.x >= -maskHalf && result.y >= -maskHalf && result.x <= source.width + maskHalf &&
                            result.y <= source.height + maskHalf;
-    if (holdsFrame(source) && nearFrame) {
+    if (source.hasFramePixels() && nearFrame) {
         const ObjectMask& fitDisk = state.object(k).fitDiskMask;
         for (int dy = -maskHalf; dy <= maskHalf; ++dy) {
             const int y = result.y + dy;

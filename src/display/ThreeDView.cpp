@@ -86,18 +86,11 @@ ThreeDTables::ThreeDTables()
     : patch_(patchSide * patchSide, 0.0), raw_(patchSide * patchSide, 0.0),
       filtered_(gridSide * gridSide, 0.0), vertices_(gridSide * gridSide), screen_(gridSide * gridSide) {}
 
-bool frameIsHeld(const FrameSource& source) {
-    if (source.width <= 0 || source.height <= 0) return false;
-    const std::size_t bytes =
-        std::size_t(source.width) * std::size_t(source.height) * (source.bitDepth == 16 ? 2 : 1);
-    return source.pixelBuffer.size() >= bytes;
-}
-
 void ThreeDTables::readPatch(const FrameSource& source, std::int32_t x, std::int32_t y, double heightScale) {
     const double unit = source.bitDepth == 16 ? 1.0 / 256.0 : 1.0;
     // A scale that is not finite would turn black pixels into NaN, which has no order for the median.
     const double scale = std::isfinite(heightScale) ? heightScale / 10.0 : 0.0;
-    const bool held = frameIsHeld(source);
+    const bool held = source.hasFramePixels();
     for (int dx = -patchHalf; dx <= patchHalf; ++dx) {
         // In 64 bits, so that a centre near either end of the int32 range cannot overflow.
         const std::int64_t column = std::int64_t(x) + dx;
@@ -249,7 +242,7 @@ void drawThreeDSurface(Canvas& canvas, const ThreeDTables& tables, const ThreeDS
 bool drawThreeDStar(Canvas& canvas, ThreeDTables& tables, const FrameSource& source,
                     const MeasureObject& object, int k, const ThreeDSettings& settings) {
     drawThreeDBackground(canvas);
-    if (k < 1 || k > objectCount || !frameIsHeld(source)) return false;
+    if (k < 1 || k > objectCount || !source.hasFramePixels()) return false;
     tables.compute(source, object.x, object.y, settings);
     drawThreeDSurface(canvas, tables, settings, object.apertureMask, object.backgroundMask, objectColour(k));
     return true;

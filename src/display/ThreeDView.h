@@ -53,7 +53,7 @@ public:
 
     // Step 1: reads the patch around image pixel (x, y) of the loaded frame; 16-bit samples
     // count in units of 256. Any centre is accepted; only pixels inside the image are read, and
-    // none when the frame is not held whole (frameIsHeld). A heightScale that is not finite
+    // none when the frame is not held whole (FrameSource::hasFramePixels). A heightScale that is not finite
     // counts as 0.
     void readPatch(const FrameSource& source, std::int32_t x, std::int32_t y, double heightScale);
     // Step 2: the filtered table from the patch. A grid point with no pixel of the image in its
@@ -80,9 +80,6 @@ private:
     std::vector<Vertex3> vertices_;
     std::vector<Point> screen_;
 };
-
-// Whether the loaded frame's pixel buffer holds every sample its sizes promise.
-bool frameIsHeld(const FrameSource& source);
 
 // A grid point where the mask's region ends: not on the border of the grid, inside the mask, and
 // with a side neighbour outside it. False for any point off the grid.

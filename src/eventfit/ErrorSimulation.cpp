@@ -128,6 +128,19 @@ double SimulatedInterval::halfWidthMs() const {
     return std::max({minusMs, plusMs, 0.0});
 }
 
+std::string intervalText(const SimulatedInterval& interval, int decimals) {
+    // The bounds lie at +plusMs and -minusMs from the fitted time.
+    std::string text;
+    const auto offset = [&text, decimals](double ms) {
+        text += ms < 0 ? '-' : '+';
+        text += fixed(std::fabs(ms), decimals);
+    };
+    offset(interval.plusMs);
+    text += '/';
+    offset(-interval.minusMs);
+    return text;
+}
+
 double slowPartDecay(double rho, double rho2) {
     // Below a lag-1 correlation of 0.1 the ratio is mostly the estimates' own scatter.
     if (!(rho >= 0.1) || !(rho2 > rho * rho)) return 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "eventfit/EventFit.h"
@@ -39,6 +40,10 @@ struct SimulatedInterval {
     // The larger side, never negative: the error the results list carries when asked to.
     double halfWidthMs() const;
 };
+
+// "+PLUS/-MINUS" in milliseconds with `decimals` decimals: each bound with the sign of its offset
+// from the fitted time, so a lower bound after it reads "+", never "--".
+std::string intervalText(const SimulatedInterval& interval, int decimals);
 
 inline constexpr std::array<double, 3> confidenceLevels = {0.6827, 0.9545, 0.9973};
 

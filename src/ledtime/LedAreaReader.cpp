@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <span>
+#include <string>
 
 #include "base/ByteOrder.h"
 #include "base/FileIo.h"
@@ -62,7 +63,12 @@ Result<std::vector<LedFrameSample>> readLedSamplesFrameByFrame(const FrameSource
     const std::int32_t step = progressStep(count);
     for (std::int32_t n = 0; n < count; ++n) {
         if (progress && (n % step == 0 || n == count - 1)) progress(n, count - 1);
-        if (auto s = reader.loadFramePixels(n); !s) return s.error();
+        if (auto s = reader.loadFramePixels(n); !s) {
+            // A frame without pixels has no LED brightness: the reading stops and says which.
+            std::string message = "The LED cannot be read: frame " + std::to_string(n) + " could not be loaded. ";
+            message += s.message();
+            return makeError(s.error().kind, message);
+        }
         LedFrameSample& sample = samples[static_cast<std::size_t>(n)];
         sample.brightness = ledAreaMean(reader, area);
         if (reader.videoKind == VideoKind::FITS) {
@@ -92,7 +98,7 @@ LedAreaBounds ledAreaBounds(const LedArea& area, std::int32_t width, std::int32_
 
 double ledAreaMean(const FrameSource& source, const LedArea& area) {
     const LedAreaBounds b = ledAreaBounds(area, source.width, source.height);
-    if (b.empty() || source.pixelBuffer.size() < std::size_t(source.frameBytes)) return 0;
+    if (b.empty() || !source.hasFramePixels()) return 0;
     const bool wide = source.bitDepth == 16;
     const std::size_t first =
         (std::size_t(b.y0) * std::size_t(source.width) + std::size_t(b.x0)) * (wide ? 2 : 1);

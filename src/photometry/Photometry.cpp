@@ -201,7 +201,8 @@ StartStatistics measureStart(const MeasurementState& state, int k, int x0, int y
 
 void measureObject(MeasurementState& state, int k, const MeasureContext& context) {
     const int current = state.currentObject();
-    if (current == 0 || !state.videoLoaded) return;
+    // A frame that could not be loaded has no samples: it stays unmeasured.
+    if (current == 0 || !state.videoLoaded || !state.source.hasFramePixels()) return;
     ObjectFrameResult scratch{};
     const auto [x0, y0] = startPosition(state, k, context);
     MeasureObject& o = state.object(k);

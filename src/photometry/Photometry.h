@@ -11,7 +11,8 @@ StartStatistics measureStart(const MeasurementState& state, int k, int x0, int y
 
 // Measures object k on the loaded frame `context.frame`: tracks it, sums its aperture and
 // background, fits the point-spread width and amplitude, and (unless a finished run is replayed)
-// stores the result in the frame's record. Does nothing without a video or a current object.
+// stores the result in the frame's record. Does nothing without a video, a current object or the
+// frame's pixels (a frame that could not be loaded stays unmeasured).
 void measureObject(MeasurementState& state, int k, const MeasureContext& context);
 
 // Amplitude factors searched for a box with clipped samples: the clipped peak understates the

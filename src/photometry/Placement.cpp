@@ -21,6 +21,7 @@ std::pair<int, int> locateStar(MeasurementState& state, int k, int x, int y,
                                const ApertureControls& controls) {
     MeasureObject& o = state.object(k);
     const FrameSource& src = state.source;
+    if (!src.hasFramePixels()) return {x, y};
 
     state.peakSearchRadius = 10;
     o.trackingRadius = controls.trackingRadius;
@@ -82,9 +83,10 @@ std::pair<int, int> locateStar(MeasurementState& state, int k, int x, int y,
     return {x, y};
 }
 
-void placeObject(MeasurementState& state, int x, int y, const ApertureControls& controls) {
+bool placeObject(MeasurementState& state, int x, int y, const ApertureControls& controls) {
     const int k = state.currentObject();
-    if (k == 0) return;
+    if (k == 0) return false;
+    if (!state.source.hasFramePixels()) return false;
 
     buildMasks(state, k, controls);
     const auto [lx, ly] = locateStar(state, k, x, y, controls);
@@ -109,6 +111,7 @@ void placeObject(MeasurementState& state, int x, int y, const ApertureControls& 
     state.ledArea.y = state.object(1).y;
     state.widthSearchOn = true;
     state.firstMeasurement[static_cast<std::size_t>(k)] = true;
+    return true;
 }
 
 AddObjectResult addObject(MeasurementState& state, int x, int y, const ApertureControls& controls) {
@@ -117,6 +120,7 @@ AddObjectResult addObject(MeasurementState& state, int x, int y, const ApertureC
     // definedObjectCount looks at objects 1..9 only, so it never exceeds 9; the second test keeps
     // "Add star" on object 10 from reaching past the last object.
     if (state.definedObjectCount() > 9 || a >= objectCount) return AddObjectResult::Full;
+    if (!state.source.hasFramePixels()) return AddObjectResult::NoFrame;
 
     MeasureObject& added = state.object(a + 1);
     added.defined = true;

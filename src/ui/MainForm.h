@@ -506,6 +506,10 @@ public:
     MeasureContext measureContext();
     DisplaySettings displaySettings() const;
     bool imageClickable() const { return imageClickable_; }
+    // Why the frame shown could not be loaded; empty while it is loaded.
+    const std::string& frameLoadProblem() const { return frameLoadProblem_; }
+    // The frames a run could not load and left unmeasured, in order.
+    const std::vector<int>& unloadedRunFrames() const { return unloadedRunFrames_; }
 
 private:
     void readConfiguration(const std::filesystem::path& programFolder);
@@ -521,6 +525,9 @@ private:
     void loadControlsFromObject(int k);
     void recolourComboBox1();
     bool refuseWhileResults();
+    void showUnloadedFrame(int pos, const std::string& problem);
+    bool refuseWithoutFrame(const char* action);
+    void reportUnloadedRunFrames();
 
     UiPort& port_;
     std::filesystem::path programFolder_;
@@ -536,6 +543,9 @@ private:
     Satellites satellites_;
     bool imageClickable_ = false;
     Point popupPixel_;
+    std::string frameLoadProblem_;
+    std::vector<int> unloadedRunFrames_;
+    std::string unloadedRunProblem_; // why the first of them could not be loaded
     GreyTable grey_;
     RunStripColumn stripColumn_;
     GraphState graph_;

@@ -456,8 +456,7 @@ std::vector<std::string> TForm1::errorTextLines() const {
     if (fit_.simulated.done) {
         const SimulatedInterval& one = fit_.simulated.intervals[0];
         const SimulatedInterval& two = fit_.simulated.intervals[1];
-        lines.push_back("Simulated 1\u03C3 +" + fixed(one.plusMs, 1) + "/-" + fixed(one.minusMs, 1) + " ms, 2\u03C3 +" +
-                        fixed(two.plusMs, 1) + "/-" + fixed(two.minusMs, 1) + " ms (" +
+        lines.push_back("Simulated 1\u03C3 " + intervalText(one, 1) + " ms, 2\u03C3 " + intervalText(two, 1) + " ms (" +
                         std::to_string(fit_.simulated.draws) + " draws)");
     }
     if (fit_.falseAlarm.done)

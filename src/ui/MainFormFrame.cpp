@@ -60,12 +60,22 @@ void TForm1::refreshFrame() {
 bool TForm1::measureCurrentFrame() {
     if (!state_.videoLoaded) return false;
     const int pos = ScrollBar1.position;
-    if (auto s = state_.source.loadFramePixels(pos); !s) {
-        // A file that went away mid-session: say so once and stop a running loop.
+    FrameSource& source = state_.source;
+    if (auto s = source.loadFramePixels(pos); !s) {
+        showUnloadedFrame(pos, s.message());
+        if (state_.measureMode == MeasureMode::Measuring && state_.stopRequest == 0) {
+            // A run leaves the frame unmeasured and goes on; the stop says which frames were left.
+            if (unloadedRunFrames_.empty()) unloadedRunProblem_ = s.message();
+            unloadedRunFrames_.push_back(pos);
+            Memo1.lines.push_back("Frame " + std::to_string(pos) + " could not be loaded and is not measured");
+            return false;
+        }
+        // A person moving through the video is told at once, and playback stops here.
         state_.stopRequest = 1;
         port_.showMessage(MessageKind::Error, s.message(), MessageButtons::Ok);
         return false;
     }
+    frameLoadProblem_.clear();
     measureAllObjects(state_, measureContext());
     storeFrameTime(pos);
     return true;
@@ -100,6 +110,33 @@ void TForm1::showMeasuredFrame() {
         Image5.canvas.clear();
         drawHistogram(Image5.canvas, source);
     }
+}
+
+// A frame without pixels is shown black, with its number and no time, profile or histogram, so
+// that nothing of the frame before it passes for this one.
+void TForm1::showUnloadedFrame(int pos, const std::string& problem) {
+    frameLoadProblem_ = problem;
+    const FrameSource& source = state_.source;
+    Image1.bitmap.resize(source.width, source.height, Rgb{0, 0, 0});
+    const Point shown = scaledImageSize(source.width, source.height, ScrollBar7.position);
+    Image1.shownWidth = shown.x;
+    Image1.shownHeight = shown.y;
+    Image3.canvas.clear();
+    if (PageControl1.activePageIndex == PreliminaryTab) Image5.canvas.clear();
+    for (Edit* e : {&Edit3, &Edit4, &Edit5, &Edit6, &Edit14, &Edit15}) e->text.clear();
+    Edit13.text = std::to_string(pos);
+}
+
+// Whether the frame shown has pixels to act on; without them the person is told why `action`
+// cannot be done.
+bool TForm1::refuseWithoutFrame(const char* action) {
+    if (state_.source.hasFramePixels()) return false;
+    std::string text = "Frame " + std::to_string(ScrollBar1.position) + " could not be loaded, so ";
+    text += action;
+    text += ". Choose a frame that can be read.";
+    if (!frameLoadProblem_.empty()) text += "\n" + frameLoadProblem_;
+    port_.showMessage(MessageKind::Warning, text, MessageButtons::Ok);
+    return true;
 }
 
 // The "Files" tab shows the header of the member read last below the command line.

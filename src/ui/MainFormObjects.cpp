@@ -46,6 +46,7 @@ void TForm1::Image1MouseDown(MouseButton button, int x, int y) {
         popupPixel_ = pixel;
         return;
     }
+    if (refuseWithoutFrame("no star can be placed on it")) return;
     state_.noStarYet = false;
     placeObject(state_, pixel.x, pixel.y, measureContext().controls);
     state_.initialisePositions = true;
@@ -59,6 +60,7 @@ void TForm1::Image1MouseDown(MouseButton button, int x, int y) {
 
 void TForm1::AddStar1Click() {
     if (refuseWhileResults()) return;
+    if (refuseWithoutFrame("no star can be added on it")) return;
     const int before = state_.currentObject();
     // The radius controls start from their defaults for the new object.
     UpDown1.position = 3;

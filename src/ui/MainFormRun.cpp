@@ -13,6 +13,8 @@ void TForm1::SpeedButton4Click() {
     drawGraph(false);
     Panel11.colour = runningRed;
     startRun(state_, ScrollBar1.position);
+    unloadedRunFrames_.clear();
+    unloadedRunProblem_.clear();
     ScrollBar4.position = 0;
     setRunControlsEnabled(false, false, false);
     setGraphControlsEnabled(false);
@@ -51,6 +53,23 @@ void TForm1::SpeedButton2Click() {
     ScrollBar3.position = 10;
     drawGraph(true);
     setGraphControlsEnabled(true);
+    reportUnloadedRunFrames();
+}
+
+// Said once, when the run ends, rather than in a message box for every frame on the way.
+void TForm1::reportUnloadedRunFrames() {
+    if (unloadedRunFrames_.empty()) return;
+    const std::size_t count = unloadedRunFrames_.size();
+    std::string text = count == 1 ? "1 frame could not be loaded and is left unmeasured: "
+                                  : std::to_string(count) + " frames could not be loaded and are left unmeasured: ";
+    constexpr std::size_t listed = 10;
+    for (std::size_t i = 0; i < count && i < listed; ++i) {
+        if (i > 0) text += ", ";
+        text += std::to_string(unloadedRunFrames_[i]);
+    }
+    if (count > listed) text += ", ...";
+    text += ".\n" + unloadedRunProblem_;
+    port_.showMessage(MessageKind::Warning, text, MessageButtons::Ok);
 }
 
 void TForm1::SpeedButton1Click() {

@@ -131,8 +131,7 @@ FitsHeaderReading parseFitsHeader(std::span<const std::uint8_t> bytes) {
 }
 
 TickTime fitsDateTicks(std::string_view text) {
-    const DateTimeFields f = parseTimeText(text, fitsDateDefaults);
-    return partsToTicks(f.year, f.month, f.day, f.hour, f.minute, f.seconds);
+    return timeTextTicks(text, fitsDateDefaults);
 }
 
 FitsFrameTimes fitsHeaderTimes(const TFITSHeader& header) {

@@ -112,7 +112,7 @@ Result<FrameSource> FrameSource::openSer(const std::filesystem::path& path) {
     FrameSource source;
     source.videoKind = VideoKind::SER;
     source.videoPath = path;
-    source.videoFolder = path.parent_path();
+    source.videoFolder = folderOf(path);
     source.width = header.imageWidth;
     source.height = header.imageHeight;
     source.bitDepth = header.pixelDepthPerPlane;
@@ -123,6 +123,16 @@ Result<FrameSource> FrameSource::openSer(const std::filesystem::path& path) {
 }
 
 Status FrameSource::loadFramePixels(std::int32_t n) {
+    Status loaded = loadFrame(n);
+    if (!loaded) {
+        // clear() keeps the capacity, so the next load that works does not allocate again.
+        pixelBuffer.clear();
+        loadedFrame = -1;
+    }
+    return loaded;
+}
+
+Status FrameSource::loadFrame(std::int32_t n) {
     if (n < 0 || n >= frameCount)
         return makeError(ErrorKind::BadFormat, "Frame " + std::to_string(n) + " is outside the video");
     if (videoKind == VideoKind::FITS) return loadFitsFrame(n);

@@ -101,11 +101,22 @@ public:
     Result<FitsFrameTimes> fitsFrameTimes(std::int32_t n) const;
 
     // Loads frame n (0 <= n < frameCount) into pixelBuffer. SER: bytes beyond the end of the
-    // file keep the buffer's previous contents. FITS and other videos: a frame that cannot be
-    // loaded leaves the buffer as it was.
+    // file keep the buffer's previous contents. A frame that cannot be loaded (a member cut short
+    // or gone, a file that went away) empties the buffer: no pixels of another frame may stand in
+    // for it, and hasFramePixels() tells every reader so.
     Status loadFramePixels(std::int32_t n);
 
-    // Sample at column x, row y of the loaded frame (caller keeps them inside the image).
+    // Whether the buffer holds a whole frame of the video's size and depth. Everything that reads
+    // samples asks this first: after a failed load, or before the first, it is false.
+    bool hasFramePixels() const {
+        if (width <= 0 || height <= 0 || (bitDepth != 8 && bitDepth != 16)) return false;
+        const std::size_t bytes =
+            std::size_t(width) * std::size_t(height) * (bitDepth == 16 ? std::size_t(2) : std::size_t(1));
+        return pixelBuffer.size() >= bytes;
+    }
+
+    // Sample at column x, row y of the loaded frame (caller keeps them inside the image and has
+    // checked hasFramePixels()).
     std::uint16_t sampleAt(std::int32_t x, std::int32_t y) const {
         std::size_t k =
             static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
@@ -134,6 +145,7 @@ public:
     TickTime stampOfLoadedFrame() const;
 
 private:
+    Status loadFrame(std::int32_t n);
     Status loadFitsFrame(std::int32_t n);
     Result<TickTime> fitsEndTime(std::int32_t n) const;
     Result<TickTime> readMediaStamp(std::int32_t n) const;

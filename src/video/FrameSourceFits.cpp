@@ -79,8 +79,8 @@ Result<FrameSource> FrameSource::openFitsSet(const std::filesystem::path& path) 
     FrameSource source;
     source.videoKind = VideoKind::FITS;
     source.videoPath = path;
-    source.videoFolder = path.parent_path();
-    source.fitsFolder = path.parent_path();
+    source.videoFolder = folderOf(path);
+    source.fitsFolder = folderOf(path);
     source.fitsCurrentMember = path;
     auto members = listFitsMembers(source.fitsFolder);
     if (!members) return members.error();

@@ -34,7 +34,7 @@ Result<FrameSource> FrameSource::openMedia(const std::filesystem::path& path) {
     FrameSource source;
     source.videoKind = VideoKind::AVI;
     source.videoPath = path;
-    source.videoFolder = path.parent_path();
+    source.videoFolder = folderOf(path);
     source.width = d.width();
     source.height = d.height();
     source.bitDepth = 8;

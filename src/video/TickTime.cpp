@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace orv {
 
@@ -72,6 +73,41 @@ double parseSecondsOr(std::string_view s, double fallback) {
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::fixed);
     if (ec != std::errc{} || end != s.data() + s.size() || !std::isfinite(value)) return fallback;
     return value;
+}
+
+// A seconds field ([sign] digits [. digits], what parseSecondsOr takes) as whole ticks, the
+// decimals past the seventh cut off as trunc() cuts them. The field is at most ten characters,
+// so the count stays far inside int64.
+std::optional<std::int64_t> exactSecondsTicks(std::string_view s) {
+    s = trimmed(s);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    std::int64_t whole = 0;
+    std::int64_t fraction = 0;
+    int decimals = 0;
+    bool digits = false;
+    bool point = false;
+    for (char c : s) {
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (!isDigit(c)) return std::nullopt;
+        digits = true;
+        if (!point) {
+            whole = whole * 10 + (c - '0');
+        } else if (decimals < 7) {
+            fraction = fraction * 10 + (c - '0');
+            ++decimals;
+        }
+    }
+    if (!digits) return std::nullopt;
+    for (; decimals < 7; ++decimals) fraction *= 10;
+    const std::int64_t ticks = whole * ticksPerSecond + fraction;
+    return negative ? -ticks : ticks;
 }
 
 } // namespace
@@ -169,6 +205,13 @@ DateTimeFields parseTimeText(std::string_view text, const DateTimeFields& defaul
     f.minute = parseIntOr(field(text, 14, 2), defaults.minute);
     f.seconds = parseSecondsOr(field(text, 17, 10), defaults.seconds);
     return f;
+}
+
+TickTime timeTextTicks(std::string_view text, const DateTimeFields& defaults) {
+    const DateTimeFields f = parseTimeText(text, defaults);
+    const auto seconds = exactSecondsTicks(field(text, 17, 10));
+    if (!seconds) return partsToTicks(f.year, f.month, f.day, f.hour, f.minute, f.seconds);
+    return addTicks(partsToTicks(f.year, f.month, f.day, f.hour, f.minute, 0.0), *seconds);
 }
 
 std::int32_t stepOneSecondTarget(std::int32_t currentFrame, std::int32_t frameCount, double framesPerSecond,

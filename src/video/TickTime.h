@@ -73,6 +73,11 @@ TickTime partsToTicks(std::int32_t year, std::int32_t month, std::int32_t day, s
 // A field that is missing, empty or not a number takes its value from `defaults`.
 DateTimeFields parseTimeText(std::string_view text, const DateTimeFields& defaults);
 
+// The time a date-time text gives, read as parseTimeText reads it, with the seconds' digits taken
+// as a whole count of ticks (digits past the seventh decimal dropped): converting them through a
+// binary fraction would bring some seven-decimal times back one tick early.
+TickTime timeTextTicks(std::string_view text, const DateTimeFields& defaults);
+
 // The defaults used for FITS header dates and for capture-program settings dates.
 inline constexpr DateTimeFields fitsDateDefaults{2025, 1, 1, 0, 0, 0.0};
 inline constexpr DateTimeFields cameraSettingsDateDefaults{0, 0, 0, 0, 0, 0.0};

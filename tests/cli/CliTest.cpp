@@ -38,8 +38,12 @@ std::string quoted(const std::string& s) {
     return q + "'";
 }
 
-CliRun run(const fs::path& program, const std::vector<std::string>& args, const fs::path& scratch) {
-    std::string cmd = quoted(program.string());
+// Runs the program with `args`; its error output goes to a file in `scratch`. With `cwd` the
+// program runs in that folder.
+CliRun run(const fs::path& program, const std::vector<std::string>& args, const fs::path& scratch,
+           const fs::path& cwd = {}) {
+    std::string cmd = cwd.empty() ? std::string() : "cd " + quoted(cwd.string()) + " && ";
+    cmd += quoted(program.string());
     for (const auto& a : args) {
         cmd += ' ';
         cmd += quoted(a);
@@ -652,6 +656,121 @@ TEST(CliObjectTest, APositionOutsideTheFrameIsAUsageError) {
 // programs must print.
 std::string projectVersion() {
     return ORVANTA_PROJECT_VERSION;
+}
+
+TEST(CliDamagedTest, AFitsMemberCutShortIsReportedAndLeftUnmeasured) {
+    TempDir dir;
+    // The name alone chooses the format, and a bare member name means the current folder.
+    ASSERT_EQ(run(cliPath(),
+                  {"simulate", "f.fits", "--width", "64", "--height", "48", "--frames", "6", "--star",
+                   "20.3,20.2,150,1.8", "--no-led"},
+                  dir.path(), dir.path())
+                  .status,
+              0);
+    ASSERT_TRUE(fs::exists(dir / "f_00006.fits"));
+    CliRun info = run(cliPath(), {"info", "f_00001.fits", "--json"}, dir.path(), dir.path());
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_EQ(parse(info.out)["videoKind"].toString(), "FITS");
+    EXPECT_EQ(parse(info.out)["frameCount"].toInt(), 6);
+
+    // The third member cut short: the run leaves frame 2 unmeasured and says so.
+    // The image begins at the block after the END card.
+    const std::string member = test::readBytes(dir / "f_00001.fits");
+    std::size_t end = 0;
+    while (end < member.size() && member.compare(end, 4, "END ") != 0) end += 80;
+    const std::uintmax_t header = (end / 2880 + 1) * 2880;
+    ASSERT_GE(member.size(), header + 64 * 48);
+    fs::resize_file(dir / "f_00003.fits", header + 523);
+    CliRun measured = run(cliPath(), {"measure", "f_00001.fits", "--object", "20,20", "--json"}, dir.path(), dir.path());
+    ASSERT_EQ(measured.status, 0) << measured.err;
+    QJsonObject m = parse(measured.out);
+    const QJsonArray frames = m["frames"].toArray();
+    ASSERT_EQ(frames.size(), 6);
+    for (int i = 1; i < 6; ++i) EXPECT_EQ(frames[i].toObject()["measured"].toInt(), i == 2 ? 0 : 1) << i;
+    const QJsonArray messages = m["messages"].toArray();
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().toString().startsWith("1 frame could not be loaded and is left unmeasured: 2."))
+        << messages.last().toString().toStdString();
+
+    // The LED reading needs every frame and names the one it could not load.
+    CliRun led = run(cliPath(), {"led", "f_00001.fits"}, dir.path(), dir.path());
+    EXPECT_EQ(led.status, 2);
+    EXPECT_NE(led.err.find("The LED cannot be read: frame 2 could not be loaded."), std::string::npos) << led.err;
+
+    // The first member cut short: the target cannot be clicked on the frame shown, and the tool
+    // says why instead of reading pixels that were never loaded.
+    fs::resize_file(dir / "f_00001.fits", header + 523);
+    for (const bool json : {true, false}) {
+        std::vector<std::string> args = {"measure", (dir / "f_00001.fits").string(), "--object", "20,20"};
+        if (json) args.push_back("--json");
+        CliRun refused = run(cliPath(), args, dir.path());
+        EXPECT_EQ(refused.status, 2) << refused.err;
+        EXPECT_NE(refused.err.find("frame 0 could not be loaded, so no star can be placed on it"), std::string::npos)
+            << refused.err;
+        EXPECT_NE(refused.err.find("f_00001.fits\" is cut short: it holds 523 bytes of image data"), std::string::npos)
+            << refused.err;
+    }
+}
+
+TEST(CliSimulateTest, TheNameChoosesTheFormat) {
+    TempDir dir;
+    const std::vector<std::string> small = {"--width", "32", "--height", "24", "--frames", "40", "--no-led"};
+    const struct {
+        const char* name;
+        const char* format; // --format given, or nothing
+        int status;
+    } cases[] = {{"a.dat", nullptr, 1}, {"b", nullptr, 1}, {"c.ser", "fits", 1}, {"d.avi", "ser", 1}};
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"simulate", (dir / c.name).string()};
+        if (c.format) args.insert(args.end(), {"--format", c.format});
+        args.insert(args.end(), small.begin(), small.end());
+        CliRun r = run(cliPath(), args, dir.path());
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+        EXPECT_FALSE(fs::exists(dir / c.name)) << c.name;
+    }
+
+    // An AVI at the default 29.97 frames per second states that rate; a FITS name writes the set.
+    std::vector<std::string> avi = {"simulate", (dir / "y.avi").string()};
+    avi.insert(avi.end(), small.begin(), small.end());
+    ASSERT_EQ(run(cliPath(), avi, dir.path()).status, 0);
+    CliRun info = run(cliPath(), {"info", (dir / "y.avi").string(), "--json"}, dir.path());
+    ASSERT_EQ(info.status, 0) << info.err;
+    QJsonObject o = parse(info.out);
+    EXPECT_EQ(o["videoKind"].toString(), "AVI");
+    EXPECT_NEAR(o["media"].toObject()["frameRate"].toDouble(), 29.97, 1e-9);
+    EXPECT_EQ(o["frameCount"].toInt(), 40);
+
+    std::vector<std::string> fits = {"simulate", (dir / "x.FITS").string()};
+    fits.insert(fits.end(), small.begin(), small.end());
+    ASSERT_EQ(run(cliPath(), fits, dir.path()).status, 0);
+    EXPECT_TRUE(fs::exists(dir / "x_00040.fits"));
+    EXPECT_FALSE(fs::exists(dir / "x.FITS"));
+}
+
+TEST(CliReduceTest, MessagesSayWhatWentWrongAndWhatToDo) {
+    // The target far below the LED's row: the LED area that follows it holds no flash.
+    TempDir dir;
+    const std::string video = (dir / "v.ser").string();
+    ASSERT_EQ(run(cliPath(),
+                  {"simulate", video, "--width", "240", "--height", "180", "--frames", "240", "--star",
+                   "160.4,30.3,120,2.2"},
+                  dir.path())
+                  .status,
+              0);
+    CliRun led = run(cliPath(), {"reduce", video, "--object", "160,30", "--led-auto", "--event-frame", "100"},
+                     dir.path());
+    EXPECT_EQ(led.status, 2);
+    EXPECT_NE(led.err.find("not corrected"), std::string::npos) << led.err;
+    EXPECT_NE(led.err.find("read in the LED area centred at 228,30 (half sizes 8,8)"), std::string::npos) << led.err;
+    EXPECT_NE(led.err.find("--object X,Y"), std::string::npos) << led.err;
+
+    CliRun prediction = run(cliPath(),
+                            {"reduce", video, "--object", "160,30", "--prediction", (dir / "nope.xml").string(),
+                             "--event-frame", "100"},
+                            dir.path());
+    EXPECT_EQ(prediction.status, 2);
+    EXPECT_NE(prediction.err.find("nope.xml"), std::string::npos) << prediction.err;
+    EXPECT_EQ(prediction.err.find("holds no event"), std::string::npos) << prediction.err;
 }
 
 TEST(CliVersionTest, TheToolPrintsTheProjectVersion) {

@@ -76,6 +76,19 @@ SimulatedErrors simulate(const FrameArray& frames, const Fitted& f, ErrorDrawSet
 }
 
 // The quick fit of the draws finds the shift the real fit finds, on the same curve.
+TEST(ErrorSimulationTest, EachBoundIsWrittenWithTheSignOfItsOffset) {
+    const struct {
+        SimulatedInterval interval;
+        const char* text;
+    } cases[] = {
+        {{5.67, 12.34}, "+12.3/-5.7"},
+        {{-519.3, 1443.3}, "+1443.3/+519.3"}, // both bounds after the fitted time
+        {{7.5, -2.0}, "-2.0/-7.5"},           // both before it
+        {{0.0, 0.0}, "+0.0/+0.0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(intervalText(c.interval, 1), c.text);
+}
+
 TEST(ErrorSimulationTest, TheDrawFitterFindsTheShiftOfTheRealFit) {
     for (std::uint64_t seed : {1u, 2u, 3u, 4u}) {
         FrameArray frames = curve(true, 137, 40, 0, seed);

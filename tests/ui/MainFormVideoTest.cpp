@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/TestSupport.h"
 #include "ui/MainForm.h"
 #include "video/FitsWriter.h"
@@ -148,6 +150,78 @@ TEST(MainFormVideoTest, AFitsSetWithAGapOpensAfterTheNotice) {
     f.form.ScrollBar1Change();
     ASSERT_EQ(f.port.messages.size(), before + 1);
     EXPECT_NE(f.port.messages.back().text.find("set_00003.fits"), std::string::npos) << f.port.messages.back().text;
+}
+
+// The text of the last message of `kind`, or nothing.
+std::string lastMessage(const ui::ScriptedUiPort& port, ui::MessageKind kind) {
+    for (auto it = port.messages.rbegin(); it != port.messages.rend(); ++it)
+        if (it->kind == kind) return it->text;
+    return {};
+}
+
+TEST(MainFormVideoTest, AFrameThatCannotBeLoadedIsNeitherClickedNorMeasured) {
+    FormFixture f;
+    ui::TForm1& form = f.form;
+    writeFitsSet(f.videos.path(), 4);
+    // The first and third members are cut short: 40 of the 96 bytes of their images.
+    for (const char* cut : {"set_00001.fits", "set_00003.fits"}) std::filesystem::resize_file(f.videos / cut, 2880 + 40);
+
+    // Opening shows frame 0 and places the target on it: it says why it cannot, and goes on.
+    auto opening = form.handleCommandLine({(f.videos / "set_00002.fits").string()});
+    ASSERT_TRUE(opening);
+    ASSERT_EQ(opening->outcome, VideoOpenOutcome::Opened) << opening->message;
+    const std::string loadError = lastMessage(f.port, ui::MessageKind::Error);
+    EXPECT_NE(loadError.find("set_00001.fits\" is cut short"), std::string::npos) << loadError;
+    EXPECT_FALSE(form.state().source.hasFramePixels());
+    EXPECT_EQ(form.Edit13.text, "0");
+    const auto& pixels = form.Image1.bitmap.pixels;
+    EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](std::uint8_t v) { return v == 0; }));
+
+    // A click (and "Add star") there is refused with the reason; nothing is placed.
+    const MeasureObject before = form.state().object(1);
+    form.Image1MouseDown(ui::TForm1::MouseButton::Left, 3, 2);
+    const std::string refused = lastMessage(f.port, ui::MessageKind::Warning);
+    EXPECT_TRUE(refused.starts_with("Frame 0 could not be loaded, so no star can be placed on it.")) << refused;
+    EXPECT_NE(refused.find("cut short"), std::string::npos) << refused;
+    EXPECT_EQ(form.state().object(1).x, before.x);
+    EXPECT_EQ(form.state().object(1).referencePeak, before.referencePeak);
+    EXPECT_FALSE(form.state().stepFlags.preliminaryDone);
+    form.Image1MouseDown(ui::TForm1::MouseButton::Right, 3, 2);
+    form.AddStar1Click();
+    EXPECT_FALSE(form.state().isDefined(2));
+    EXPECT_TRUE(lastMessage(f.port, ui::MessageKind::Warning).starts_with("Frame 0 could not be loaded, so no star can be added"));
+
+    // On frame 1 the click places the target. A run from there leaves frame 2 unmeasured, goes on
+    // to the end, and says so once when it is stopped.
+    form.ScrollBar1.position = 1;
+    form.ScrollBar1Change();
+    form.Image1MouseDown(ui::TForm1::MouseButton::Left, 3, 2);
+    EXPECT_TRUE(form.state().stepFlags.preliminaryDone);
+    const std::size_t shown = f.port.messages.size();
+    f.port.onProcessEvents = [&form] {
+        if (form.ScrollBar1.position == form.ScrollBar1.max && form.state().stopRequest == 0) form.SpeedButton2Click();
+    };
+    form.SpeedButton4Click();
+    f.port.onProcessEvents = nullptr;
+    const MeasurementState& state = form.state();
+    EXPECT_EQ(state.measureMode, MeasureMode::Measured);
+    EXPECT_EQ(state.runRange.runEnd, 3);
+    EXPECT_FALSE(state.frames[2].measured);
+    EXPECT_TRUE(state.frames[3].measured);
+    EXPECT_EQ(form.unloadedRunFrames(), std::vector<int>{2});
+    ASSERT_EQ(f.port.messages.size(), shown + 1);
+    EXPECT_EQ(f.port.messages.back().kind, ui::MessageKind::Warning);
+    EXPECT_TRUE(f.port.messages.back().text.starts_with("1 frame could not be loaded and is left unmeasured: 2.\n"))
+        << f.port.messages.back().text;
+    EXPECT_NE(f.port.messages.back().text.find("set_00003.fits"), std::string::npos);
+
+    // The LED reading needs every frame: it stops at the first it cannot load and says which.
+    form.SpeedButton6Click();
+    form.Button1Click();
+    EXPECT_TRUE(lastMessage(f.port, ui::MessageKind::Error)
+                    .starts_with("The LED cannot be read: frame 0 could not be loaded."))
+        << lastMessage(f.port, ui::MessageKind::Error);
+    EXPECT_EQ(form.state().timeState, TimeState::StampsOnly);
 }
 
 TEST(MainFormVideoTest, FitsTestShowsTheDepthSizeAndPicture) {

@@ -175,6 +175,19 @@ TEST(FitsReaderTest, HeaderDatesGiveTheFrameTimes) {
     EXPECT_EQ(fitsDateText(t0 + 333'334), "2024-03-05T12:34:56.2833334");
 }
 
+TEST(FitsReaderTest, SevenDecimalDatesComeBackToTheTick) {
+    // Times a capture program writes at 100 ns resolution read back as written, whatever their
+    // last digits (a decimal fraction read through a double loses a tick at some of them).
+    int wrong = 0;
+    for (std::int64_t n = 0; n < 20'000; ++n) {
+        const TickTime t = t0 + n * 6'667 + n % 7;
+        TFITSHeader h;
+        h.dateObs = fitsDateText(t);
+        if (fitsHeaderTimes(h).start != t && ++wrong <= 3) ADD_FAILURE() << h.dateObs;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(FitsReaderTest, ASetIsEveryMemberOfTheFolderInNameOrder) {
     TempDir dir;
     writeSet(dir.path(), "star_", 10, 8, 6, 8);
@@ -222,8 +235,11 @@ TEST(FitsReaderTest, AGapInTheNumberingIsReportedAndItsFrameCannotBeLoaded) {
     Status missing = source->loadFramePixels(2);
     ASSERT_FALSE(missing);
     EXPECT_NE(missing.message().find("star_00003.fits"), std::string::npos) << missing.message();
+    // The frame before does not stand in for the missing one.
+    EXPECT_FALSE(source->hasFramePixels());
+    EXPECT_EQ(source->loadedFrame, -1);
+    ASSERT_TRUE(source->loadFramePixels(1));
     EXPECT_EQ(source->pixelBuffer, before);
-    EXPECT_EQ(source->loadedFrame, 1);
 }
 
 TEST(FitsReaderTest, SixteenBitWordsAreSignedBigEndianPlus32768) {
@@ -297,12 +313,12 @@ TEST(FitsReaderTest, UnusableMembersAreRefusedWithAReason) {
         }
         ASSERT_TRUE(source) << c.chosen << ": " << source.message();
         ASSERT_TRUE(source->loadFramePixels(0)) << c.chosen;
-        const auto before = source->pixelBuffer;
         const TFITSHeader header = source->fitsHeader;
         Status s = source->loadFramePixels(c.frame);
         ASSERT_FALSE(s) << c.chosen;
         EXPECT_NE(s.message().find(c.messagePart), std::string::npos) << s.message();
-        EXPECT_EQ(source->pixelBuffer, before) << c.chosen;
+        // No pixels stand in for the refused member's; the set keeps the header read last.
+        EXPECT_FALSE(source->hasFramePixels()) << c.chosen;
         EXPECT_EQ(source->fitsHeader, header) << c.chosen;
         EXPECT_EQ(source->width, 6);
         EXPECT_EQ(source->bitDepth, 16);

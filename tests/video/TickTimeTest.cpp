@@ -333,6 +333,29 @@ TEST(TickTimeParseText, DefaultsAndTicks) {
     EXPECT_EQ(ticksOf("2024-03-05"), 638'451'936'000'000'000);
 }
 
+TEST(TickTimeParseText, SecondsAreReadAsWholeTicks) {
+    const TickTime minute = partsToTicks(2024, 3, 5, 12, 34, 0.0);
+    const struct {
+        const char* text;
+        std::int64_t ticksInMinute;
+    } cases[] = {
+        {"2024-03-05T12:34:00.1334993", 1'334'993},   // through a binary fraction: one tick early
+        {"2024-03-05T12:34:56.2833334", 562'833'334},
+        {"2024-03-05T12:34:56.78912345", 567'891'234}, // the tenth character ends the field
+        {"2024-03-05T12:34:07", 70'000'000},
+        {"2024-03-05T12:34:7.5", 75'000'000},
+        {"2024-03-05T12:34:09.9999999", 99'999'999},
+        {"2024-03-05T12:34: 9.9999999", 99'999'999},
+        {"2024-03-05T12:34:-1.25", -12'500'000},        // carries back into the minute before
+        {"2024-03-05T12:34:5e1", 0},                     // not a number: the default seconds
+        {"2024-03-05T12:34:", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(timeTextTicks(c.text, fitsDateDefaults), minute + c.ticksInMinute) << c.text;
+    // Every other field is read as parseTimeText reads it.
+    EXPECT_EQ(timeTextTicks("", fitsDateDefaults), 638'712'864'000'000'000);
+    EXPECT_EQ(timeTextTicks("2024-03-05", fitsDateDefaults), 638'451'936'000'000'000);
+}
+
 // ---- Frame stepping ----
 
 TEST(TickTimeStepOneSecond, MovesByTheRoundedRateWithinTheVideo) {
