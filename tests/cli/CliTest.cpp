@@ -1493,7 +1493,6 @@ TEST(CliReportTest, TheConfiguredObserverSiteAndEquipmentReachTheReports) {
     for (const char* name : {"report.xml", "email.txt"})
         EXPECT_EQ(test::readBytes(bySet / name), test::readBytes(byWindow / name)) << name;
 
-
 // At a whole frame rate the flash onsets are timed one by one; where every second begins between
 // two exposures the command says so and exits 2, the times left as the stamps give them.
 TEST(CliTest, LedAutoTimesAWholeFrameRateAndRefusesWhatCannotBeTimed) {
