@@ -1492,6 +1492,7 @@ TEST(CliReportTest, TheConfiguredObserverSiteAndEquipmentReachTheReports) {
     ASSERT_EQ(again.status, 0) << again.err;
     for (const char* name : {"report.xml", "email.txt"})
         EXPECT_EQ(test::readBytes(bySet / name), test::readBytes(byWindow / name)) << name;
+}
 
 // At a whole frame rate the flash onsets are timed one by one; where every second begins between
 // two exposures the command says so and exits 2, the times left as the stamps give them.
