@@ -174,7 +174,55 @@ double OccultationLightCurve::u(double t, double unitsPerSecond) const {
     return t < middle_ ? unitsPerSecond * (disappearance_ - t) : unitsPerSecond * (t - reappearance_);
 }
 
+void OccultationLightCurve::setStarDisk(double radiusSeconds, double limbDarkening) {
+    strips_.clear();
+    if (!(radiusSeconds > 0) || !std::isfinite(radiusSeconds)) return;
+    const double u = std::clamp(limbDarkening, 0.0, 1.0);
+    // Gauss-Legendre nodes on -1 .. 1 by Newton's method on the Legendre polynomial.
+    constexpr int nodes = 24;
+    double total = 0;
+    for (int i = 0; i < nodes; ++i) {
+        double x = std::cos(std::numbers::pi * (i + 0.75) / (nodes + 0.5));
+        double derivative = 1;
+        for (int iteration = 0; iteration < 100; ++iteration) {
+            double p0 = 1, p1 = x;
+            for (int k = 2; k <= nodes; ++k) {
+                const double p2 = ((2.0 * k - 1) * x * p1 - (k - 1.0) * p0) / k;
+                p0 = p1;
+                p1 = p2;
+            }
+            derivative = nodes * (x * p1 - p0) / (x * x - 1);
+            const double step = p1 / derivative;
+            x -= step;
+            if (std::fabs(step) < 1e-15) break;
+        }
+        const double weight = 2 / ((1 - x * x) * derivative * derivative);
+        // The strip at sin(theta) across the disk: its light 2 (1 - u) cos + u (pi / 2) cos^2, times
+        // cos for d(sin theta) = cos d(theta).
+        const double theta = 0.5 * std::numbers::pi * x;
+        const double c = std::cos(theta);
+        const double share = weight * (2 * (1 - u) * c * c + u * 0.5 * std::numbers::pi * c * c * c);
+        strips_.push_back({radiusSeconds * std::sin(theta), share});
+        total += share;
+    }
+    for (Strip& s : strips_) s.share /= total;
+}
+
 double OccultationLightCurve::lightAt(double t) const {
+    if (strips_.empty()) return pointLightAt(t);
+    double sum = 0;
+    for (const Strip& s : strips_) sum += s.share * pointLightAt(t + s.delaySeconds);
+    return sum;
+}
+
+double OccultationLightCurve::meanLight(double t0, double t1) const {
+    if (strips_.empty()) return pointMeanLight(t0, t1);
+    double sum = 0;
+    for (const Strip& s : strips_) sum += s.share * pointMeanLight(t0 + s.delaySeconds, t1 + s.delaySeconds);
+    return sum;
+}
+
+double OccultationLightCurve::pointLightAt(double t) const {
     double intensity = 0;
     for (const Band& b : bands_) intensity += b.share * straightEdgeIntensity(u(t, b.unitsPerSecond));
     return remaining_ + (1.0 - remaining_) * intensity;
@@ -184,8 +232,8 @@ double OccultationLightCurve::meanIntensity(double ua, double ub) const {
     return ua == ub ? straightEdgeIntensity(ua) : meanIntensityBetween(ua, ub);
 }
 
-double OccultationLightCurve::meanLight(double t0, double t1) const {
-    if (!(t1 > t0)) return lightAt(t0);
+double OccultationLightCurve::pointMeanLight(double t0, double t1) const {
+    if (!(t1 > t0)) return pointLightAt(t0);
     // The two edges meet in the middle of the event; each side is integrated on its own, each
     // band on its own scale.
     double sum = 0;
