@@ -78,6 +78,8 @@ private:
         double share;
     };
     std::vector<Strip> strips_; // empty: a point source
+    double diskReach_ = 0;      // how far from an edge the disk's light differs from the point's
+    bool nearAnEdge(double t0, double t1) const;
 
     double disappearance_;
     double reappearance_;

@@ -140,9 +140,11 @@ TEST(OccultationLightCurveTest, ManyWavelengthsAddUpByTheirShares) {
 TEST(OccultationLightCurveTest, AStarDiskSmoothsTheEdgeByTheShareOfTheDiskUncovered) {
     OccultationLightCurve point(0.0, 2.0, 100.0, 3.0e8, 8.0, 550), disk = point;
     disk.setStarDisk(0.05, 0.6);
-    // Far out the disk spreads over several fringes and damps them.
-    for (double t : {-3.0, -1.0, 3.0})
+    // Out in the fringes the disk spreads over several of them and damps them; beyond 30 Fresnel
+    // units they are left to the exposure.
+    for (double t : {-1.0, -0.5, -0.3})
         EXPECT_LT(std::fabs(disk.lightAt(t) - 1), 0.5 * std::fabs(point.lightAt(t) - 1)) << t;
+    EXPECT_EQ(disk.lightAt(-3.0), point.lightAt(-3.0));
     EXPECT_NEAR(disk.lightAt(1.0), 0.0, 1e-4);
     EXPECT_NEAR(disk.meanLight(-0.02, 0.0134), sampledMean(disk, -0.02, 0.0134), 1e-6);
     // The point's quarter at the edge is smoothed towards a half.
