@@ -246,6 +246,10 @@ std::int32_t DrawFitter::bestShift(std::span<const double> z, double amplitude) 
 
 namespace {
 
+// The disks the edge is tried with and the truths take may be crossed more slowly than the model's
+// own (whose smoothing stops at 0.5 s), up to a quarter of its span.
+constexpr std::int64_t largestTruthDiskSteps = DiffractionModel::modelHalfSpan / 2;
+
 // Sample deviation over first..last of `values`, as the levels take it (1000 below three frames).
 double sampleSigma(const std::vector<double>& values, std::size_t first, std::size_t last) {
     if (last < first + 2) return 1000.0;
@@ -531,8 +535,9 @@ EdgeSmoothing measureEdgeSmoothing(const FrameArray& frames, std::int32_t e, Eve
     for (std::int32_t k = 0; double(k) * edgeDiameterStepMas <= largest + 1e-9; ++k) {
         const double diameter = double(k) * edgeDiameterStepMas;
         const std::int64_t r = diskCrossingSteps(in, diameter);
+        if (r > largestTruthDiskSteps) break;
         std::function<double(std::int64_t)> at = [&model](std::int64_t step) { return model.modelAt(step); };
-        if (r >= 1 && r <= DiffractionModel::maxDiskRadiusSteps) {
+        if (r >= 1) {
             const std::vector<double> kernel = diskKernel(profile, int(r));
             signal.resize(table.size() + kernel.size() - 1);
             for (std::size_t j = 0; j < signal.size(); ++j) signal[j] = model.modelAt(from - r + std::int64_t(j));
@@ -591,7 +596,7 @@ SimulatedErrors simulateFitErrors(std::int32_t e, EventKind kind, const RangeEnd
         kernels.assign(diskWeights.size(), {});
         for (std::size_t k = 0; k < diskWeights.size(); ++k) {
             const std::int64_t r = diskCrossingSteps(model.inputs(), more.disk->diametersMas[k]);
-            if (r >= 1 && r <= DiffractionModel::maxDiskRadiusSteps) kernels[k] = diskKernel(profile, int(r));
+            if (r >= 1 && r <= largestTruthDiskSteps) kernels[k] = diskKernel(profile, int(r));
             if (diskWeights[k] > 1e-6) out.largestDiameterMas = std::max(out.largestDiameterMas, more.disk->diametersMas[k]);
         }
     }

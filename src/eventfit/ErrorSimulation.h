@@ -138,7 +138,7 @@ ModelFitTest testModelFit(const FrameArray& frames, std::int32_t eventFrame, Eve
                           const FitOutcome& outcome, const MeasuredNoise& noise, const ErrorDrawSettings& draws = {});
 
 // How smooth the measured edge is: the model smoothed further by star disks of 0, 0.1, ... up to
-// `largestMas`, each slid over the fit range with the fitted levels (the shift free within two
+// `largestMas` (2.0 at most, and none crossed in more than 2.5 s), each slid over the fit range with the fitted levels (the shift free within two
 // frames of the fit's), its chi-square against the noise measured on the levels. Each diameter's
 // weight is how well it fits, exp(-(chi2 - least) / 2), the difference taken over the factor by
 // which the frames' correlation stretches it (1 + rho) / (1 - rho), under an even prior over the
