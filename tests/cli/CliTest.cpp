@@ -163,7 +163,8 @@ TEST(CliSimulateTest, TheSameSeedGivesTheSameFileAndInfoReadsIt) {
     ASSERT_EQ(run(cliPath(), disk, dir.path()).status, 0);
     const QJsonObject occultation =
         QJsonDocument::fromJson(QByteArray::fromStdString(test::readBytes(dir / "d.truth.json")))
-            .object()["occultation"]
+            .object()["parameters"]
+            .toObject()["occultation"]
             .toObject();
     EXPECT_EQ(occultation["starDiameterMas"].toDouble(), 1.2);
     EXPECT_EQ(occultation["starKelvin"].toDouble(), 3950);
