@@ -304,12 +304,13 @@ public:
     std::int32_t windowLast() const { return windowLast_; }
     const std::vector<double>& offsets() const { return offsets_; }
 
-    // The fitted curve of `m` on every frame, the model smoothed further by `kernel` (empty: none).
-    std::vector<double> truthOf(const DiffractionModel& m, std::span<const double> kernel) const {
+    // The fitted levels and `m` at `shift` on every frame, the model smoothed further by `kernel`
+    // (empty: none).
+    std::vector<double> truthOf(const DiffractionModel& m, std::span<const double> kernel, std::int32_t shift) const {
         std::vector<double> values(n_);
         const std::int64_t r = kernel.empty() ? 0 : std::int64_t(kernel.size() / 2);
         for (std::size_t k = 0; k < n_; ++k) {
-            const std::int64_t step = nearest(double(outcome_.bestShift) + offsetOf(first_ + std::int32_t(k)));
+            const std::int64_t step = nearest(double(shift) + offsetOf(first_ + std::int32_t(k)));
             double v = 0;
             if (kernel.empty()) {
                 v = m.modelAt(step);
@@ -449,7 +450,7 @@ ModelFitTest testModelFit(const FrameArray& frames, std::int32_t e, EventKind ki
     // Half as many draws as the error bars take: the chance matters near 1 %, where that is plenty.
     const std::int32_t count = std::max(100, drawSettings.draws / 2);
     const DrawFitter fitter(model, bench.offsets());
-    const std::vector<double> truth = bench.truthOf(model, {});
+    const std::vector<double> truth = bench.truthOf(model, {}, outcome.bestShift);
     Normal normal(drawSettings.seed ^ 0x27d4eb2fu);
     std::vector<double> curve, drawn;
     drawn.reserve(std::size_t(count));
@@ -547,6 +548,7 @@ EdgeSmoothing measureEdgeSmoothing(const FrameArray& frames, std::int32_t e, Eve
         std::int32_t shift = outcome.bestShift;
         const double chi2 = fitRangeChi2(at, shift);
         out.diametersMas.push_back(diameter);
+        out.shifts.push_back(shift);
         chi2s.push_back(chi2);
         if (chi2 < least) {
             least = chi2;
@@ -590,20 +592,26 @@ SimulatedErrors simulateFitErrors(std::int32_t e, EventKind kind, const RangeEnd
     if (colours.empty()) colours.push_back(&model);
     std::vector<double> diskWeights{1.0};
     std::vector<std::vector<double>> kernels(1);
+    // Each disk's truth stands where that disk fits the edge.
+    std::vector<std::int32_t> truthShifts{outcome.bestShift};
     if (more.disk && !more.disk->weights.empty()) {
         const std::vector<double> profile = StripProfile{}.samples();
         diskWeights = more.disk->weights;
         kernels.assign(diskWeights.size(), {});
+        truthShifts.assign(diskWeights.size(), outcome.bestShift);
+        if (more.disk->shifts.size() == diskWeights.size()) truthShifts = more.disk->shifts;
         for (std::size_t k = 0; k < diskWeights.size(); ++k) {
             const std::int64_t r = diskCrossingSteps(model.inputs(), more.disk->diametersMas[k]);
             if (r >= 1 && r <= largestTruthDiskSteps) kernels[k] = diskKernel(profile, int(r));
+            // A disk too small to smooth is the model's point, which stands where the fit put it.
+            if (kernels[k].empty()) truthShifts[k] = outcome.bestShift;
             if (diskWeights[k] > 1e-6) out.largestDiameterMas = std::max(out.largestDiameterMas, more.disk->diametersMas[k]);
         }
     }
     std::vector<std::vector<double>> truths(colours.size() * diskWeights.size());
     const auto truthFor = [&](std::size_t colour, std::size_t disk) -> const std::vector<double>& {
         std::vector<double>& t = truths[colour * diskWeights.size() + disk];
-        if (t.empty()) t = bench.truthOf(*colours[colour], kernels[disk]);
+        if (t.empty()) t = bench.truthOf(*colours[colour], kernels[disk], truthShifts[disk]);
         return t;
     };
     out.rho = measured.rho;
@@ -626,7 +634,7 @@ SimulatedErrors simulateFitErrors(std::int32_t e, EventKind kind, const RangeEnd
         const std::vector<double>& truth = truthFor(std::size_t(draw) % colours.size(), disk);
         const std::int32_t shift = bench.draw(normal, truth, measured, out.noiseFactor, fitter, curve).shift;
         // D: the event time is the reference less the shift; R: plus the shift.
-        double errorMs = double(shift - outcome.bestShift) * 0.1 * (d ? -1.0 : 1.0);
+        double errorMs = double(shift - truthShifts[disk]) * 0.1 * (d ? -1.0 : 1.0);
         // The frame times' own error moves the event's UTC time with it.
         if (timeBase > 0) errorMs += timeBase * normal();
         out.errorsMs.push_back(errorMs);

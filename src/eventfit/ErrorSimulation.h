@@ -146,6 +146,9 @@ ModelFitTest testModelFit(const FrameArray& frames, std::int32_t eventFrame, Eve
 struct EdgeSmoothing {
     std::vector<double> diametersMas;
     std::vector<double> weights; // summing to 1
+    // Where each disk's model fits the edge best (shift, as the fit's): the instant a star of that
+    // diameter would have had, which differs from the point model's by how the frames cut the edge.
+    std::vector<std::int32_t> shifts;
     double bestMas = 0;          // the diameter that fits best
     double bestWindowChi2 = 0;   // its chi-square over the frames the model test takes
 };
