@@ -107,6 +107,22 @@ void BM_SimulatedErrorBars1000Draws(benchmark::State& state) {
 }
 BENCHMARK(BM_SimulatedErrorBars1000Draws)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// The model test (500 curves drawn from the fit) and the star disks of 0 .. 2.0 mas laid over the
+// measured edge.
+void BM_ModelFitTestAndEdgeSmoothing(benchmark::State& state) {
+    const BenchEvent event;
+    const FitOutcome outcome = event.fit();
+    for (auto _ : state) {
+        const MeasuredNoise noise = measureNoise(event.frames, 100, EventKind::D, event.ranges, 0, 200);
+        const ModelFitTest test = testModelFit(event.frames, 100, EventKind::D, event.ends, event.levels, event.model,
+                                               event.settings, outcome, noise);
+        const EdgeSmoothing edge = measureEdgeSmoothing(event.frames, 100, EventKind::D, event.ends, event.levels,
+                                                        event.model, event.settings, outcome, noise, 2.0);
+        benchmark::DoNotOptimize(test.probability + edge.bestMas);
+    }
+}
+BENCHMARK(BM_ModelFitTestAndEdgeSmoothing)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 // The chance that noise alone gives the dip: 1,000 event-free curves.
 void BM_FalseAlarm1000Draws(benchmark::State& state) {
     const BenchEvent event;

@@ -28,7 +28,7 @@ constexpr const char* reduceUsage =
     "         [--led-auto | --flash F --seconds A,B ...] [--prediction FILE.xml [--event I]]\n"
     "         --event-frame F [--pre A,B] [--post A,B] [--fit-range A,B] [--predicted-drop]\n"
     "         [--contact-angle A] [--step-height H] [--time-diff T]\n"
-    "         [--auto-fit none|contact|step|timediff] [--add] [--miss]\n"
+    "         [--auto-fit none|contact|step|timediff|diameter] [--add] [--miss]\n"
     "         [--event-frame F ...] [--graph FILE.png] [--save FILE.ovx] [--export-lightcurve FILE.csv] [--json]\n"
     "   or: orvanta-cli reduce --load FILE.ovx [--prediction FILE.xml [--event I]] [--event-frame F ...]\n"
     "         [--graph FILE.png] [--save FILE.ovx] [--export-lightcurve FILE.csv] [--json]\n"
@@ -72,9 +72,9 @@ std::string readEventOptions(const Arguments& args, EventRequest& e) {
     if (auto v = args.option("--step-height")) e.stepHeight = *v;
     if (auto v = args.option("--time-diff")) e.timeDifference = *v;
     if (auto v = args.option("--auto-fit")) {
-        const std::vector<std::string> modes = {"none", "contact", "step", "timediff"};
+        const std::vector<std::string> modes = {"none", "contact", "step", "timediff", "diameter"};
         const auto it = std::find(modes.begin(), modes.end(), *v);
-        if (it == modes.end()) return "--auto-fit is none, contact, step or timediff";
+        if (it == modes.end()) return "--auto-fit is none, contact, step, timediff or diameter";
         e.autoFit = int(it - modes.begin());
     }
     e.predictedDrop = e.predictedDrop || args.flag("--predicted-drop");
@@ -182,6 +182,8 @@ void writeEventJson(JsonWriter& j, const ui::TForm1& form, const EventRequest& e
             j.key("correlation").value(bars.rho);
             j.key("timeBaseMs").value(bars.timeBaseMs);
             j.key("colours").value(bars.colours);
+            j.key("largestDiameterMas").value(bars.largestDiameterMas);
+            j.key("noiseFactor").value(bars.noiseFactor);
             static const char* names[] = {"sigma1", "sigma2", "sigma3"};
             for (std::size_t c = 0; c < bars.intervals.size(); ++c) {
                 j.key(names[c]).beginObject();
@@ -189,6 +191,20 @@ void writeEventJson(JsonWriter& j, const ui::TForm1& form, const EventRequest& e
                 j.key("plus").value(bars.intervals[c].plusMs);
                 j.endObject();
             }
+            j.endObject();
+        }
+        const ModelFitTest& test = form.modelFit();
+        if (test.done) {
+            j.key("modelFit").beginObject();
+            j.key("chi2").value(test.chi2);
+            j.key("dof").value(test.dof);
+            j.key("probability").value(test.probability);
+            j.key("draws").value(test.draws);
+            j.key("firstFrame").value(test.first);
+            j.key("lastFrame").value(test.last);
+            j.key("fits").value(!test.fails());
+            if (!form.edgeSmoothing().diametersMas.empty())
+                j.key("edgeDiameterMas").value(form.edgeSmoothing().bestMas);
             j.endObject();
         }
         const FalseAlarm& alarm = form.falseAlarm();
@@ -201,7 +217,7 @@ void writeEventJson(JsonWriter& j, const ui::TForm1& form, const EventRequest& e
     j.key("rows");
     writeRows(j, form.StringGrid4.cells, 0);
     if (e.autoFit && *e.autoFit != 0) {
-        static const char* names[] = {"none", "contact", "step", "timediff"};
+        static const char* names[] = {"none", "contact", "step", "timediff", "diameter"};
         j.key("autoFit").beginObject();
         j.key("mode").value(names[*e.autoFit]);
         j.key("trials").beginArray();
@@ -210,7 +226,8 @@ void writeEventJson(JsonWriter& j, const ui::TForm1& form, const EventRequest& e
         j.endArray();
         const double chosen = *e.autoFit == 1   ? form.ScrollBar6.position / 10.0
                               : *e.autoFit == 2 ? 100.0 - form.ScrollBar9.position
-                                                : double(form.ScrollBar8.position);
+                              : *e.autoFit == 3 ? double(form.ScrollBar8.position)
+                                                : form.UpDown18.position / 10.0;
         j.key("chosen").value(chosen);
         j.endObject();
     }
@@ -450,6 +467,12 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
                 line += ", simulated 1 sigma " + intervalText(one, 1) + " ms";
             }
             if (form.falseAlarm().done) line += ", false alarm p " + fixed(form.falseAlarm().probability, 4);
+            if (const ModelFitTest& test = form.modelFit(); test.done) {
+                line += ", model fit chi-square " + fixed(test.chi2, 1) + "/" + std::to_string(test.dof) + " p " +
+                        fixed(test.probability, 4);
+                if (test.fails()) line += " (the model does not fit the edge; it looks like a star of " +
+                                          fixed(form.edgeSmoothing().bestMas, 1) + " mas)";
+            }
         }
         eventLines.push_back(line);
     }

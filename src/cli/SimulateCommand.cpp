@@ -8,6 +8,7 @@
 #include "base/FileIo.h"
 #include "base/Numeric.h"
 #include "cli/Cli.h"
+#include "eventfit/StarSpectrum.h"
 #include "simulation/RecordingSimulator.h"
 #include "video/CameraSettings.h"
 #include "video/VideoOpening.h"
@@ -51,6 +52,9 @@ constexpr const char* simulateUsage =
     "  --wavelength NM             wavelength of the diffraction pattern (550)\n"
     "  --star-kelvin K             the star's light over 400-800 nm as a black body of K kelvin\n"
     "                              instead of one wavelength\n"
+    "  --star-colour BV            the same for the temperature of a star of colour B-V BV\n"
+    "  --star-diameter MAS         the star a disk of this angular diameter, not a point (0)\n"
+    "  --limb-darkening U          the disk's brightness 1 - U (1 - mu) from centre to limb (0.6)\n"
     "  --no-event                  no occultation\n"
     "LED:\n"
     "  --led X,Y                   centre (width-12, height/2-4: the LED area's column, and its\n"
@@ -153,7 +157,8 @@ int runSimulate(const std::vector<std::string>& words) {
         "--frames",     "--width",        "--height",     "--depth",     "--fps",         "--start",
         "--exposure",   "--seed",         "--star",       "--star-flux", "--drift",       "--sky",
         "--read-noise", "--flux-noise",   "--target",     "--disappear", "--reappear",    "--mag-drop",
-        "--distance",   "--velocity",     "--wavelength", "--star-kelvin", "--led",       "--led-peak",    "--led-width",
+        "--distance",   "--velocity",     "--wavelength", "--star-kelvin", "--star-colour", "--star-diameter",
+        "--limb-darkening", "--led",      "--led-peak",    "--led-width",
         "--led-on",     "--clock-offset", "--jitter",     "--stamps",    "--drop-frames", "--truth",
         "--format"};
     Arguments args(words, valueOptions, {"--help", "--no-event", "--no-led", "--no-settings", "--fits-date-ob2"});
@@ -190,6 +195,15 @@ int runSimulate(const std::vector<std::string>& words) {
     number("--velocity", spec.event.velocityKmPerSecond);
     number("--wavelength", spec.event.wavelengthNm);
     number("--star-kelvin", spec.event.starKelvin);
+    number("--star-diameter", spec.event.starDiameterMas);
+    number("--limb-darkening", spec.event.limbDarkening);
+    if (auto colour = args.option("--star-colour")) {
+        double bv = 0;
+        if (args.option("--star-kelvin")) return fail(exitUsage, "--star-colour and --star-kelvin both give the star's light; give one");
+        const StarTemperature t = starTemperatureFor(parseNumber(*colour, bv) ? bv : std::nan(""));
+        if (t.defaultColourUsed) return fail(exitUsage, "--star-colour needs a B-V colour that gives a temperature, got " + *colour);
+        spec.event.starKelvin = t.kelvin;
+    }
     number("--led-peak", spec.led.peak);
     number("--led-width", spec.led.width);
     milliseconds("--led-on", spec.led.onSeconds);

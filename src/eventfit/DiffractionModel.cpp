@@ -14,6 +14,13 @@ double fresnelParameter(double tMs, double wavelengthNm, double distanceKm, doub
     return -(shadowVelocity * tMs / 1000) / fresnelScale;
 }
 
+std::int64_t diskCrossingSteps(const ModelInputs& in, double diameterMas) {
+    const double cosAngle = std::cos(in.contactAngleDeg * std::numbers::pi / 180);
+    const double radius = in.distanceKm * 1000 * (std::numbers::pi / 180 / 3600 / 1000) * diameterMas /
+                          (in.shadowVelocity / 1000 / 10) * 0.5 / cosAngle;
+    return std::isfinite(radius) && radius > 0 && radius < 1e12 ? nearest(radius) : 0;
+}
+
 DiffractionModel::DiffractionModel() : profileSamples_(profile_.samples()) {}
 
 namespace {
@@ -88,9 +95,7 @@ ModelBuild DiffractionModel::buildModel(const ModelInputs& in) {
     // half a step is a point; one crossed in more than 0.5 s is left unsmoothed.
     diskRadius_ = 0;
     if (in.diameterMas > 0) {
-        const double radius = in.distanceKm * 1000 * (std::numbers::pi / 180 / 3600 / 1000) * in.diameterMas /
-                              (in.shadowVelocity / 1000 / 10) * 0.5 / cosAngle;
-        const std::int64_t r = nearest(radius);
+        const std::int64_t r = diskCrossingSteps(in, in.diameterMas);
         if (r >= 1 && r <= maxDiskRadiusSteps) diskRadius_ = static_cast<std::int32_t>(r);
     }
     // The window offers 0 .. 2000 ms and 0 .. 100 %; anything beyond is held to those ends so

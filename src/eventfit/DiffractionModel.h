@@ -112,6 +112,10 @@ private:
     CorrelationWork work_;
 };
 
+// The time in steps the shadow takes to cross the radius of a star of `diameterMas` with the
+// geometry and contact angle of `inputs`, to the nearest step (0 when the inputs give none).
+std::int64_t diskCrossingSteps(const ModelInputs& inputs, double diameterMas);
+
 // Fresnel parameter of a moment `tMs` (ms from the event) at `wavelengthNm`: the shadow's
 // travel over the Fresnel scale √(λ d / 2), negative (in the light) before the event.
 double fresnelParameter(double tMs, double wavelengthNm, double distanceKm, double shadowVelocity);

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "base/Numeric.h"
+#include "eventfit/StarDisk.h"
 
 namespace orv {
 
@@ -34,8 +35,9 @@ public:
         return r * std::cos(2 * std::numbers::pi * u2);
     }
 
-private:
     double uniform() { return double(engine_() >> 11) * (1.0 / 9007199254740992.0); }
+
+private:
     std::mt19937_64 engine_;
     bool spare_ = false;
     double kept_ = 0;
@@ -255,85 +257,179 @@ std::int32_t DrawFitter::bestShift(std::span<const double> z, double amplitude) 
     return best;
 }
 
-SimulatedErrors simulateFitErrors(std::int32_t e, EventKind kind, const RangeEnds& ends,
-                                  const LevelStatistics& levels, const DiffractionModel& model,
-                                  const FitSettings& settings, const FitOutcome& outcome,
-                                  const MeasuredNoise& measured, const ErrorDrawSettings& drawSettings,
-                                  const DrawProgress& progress, std::span<const DiffractionModel> truthColours) {
-    SimulatedErrors out;
-    if (!outcome.fitted || ends.fitFirst < 0 || ends.preFirst < 0 || ends.postFirst < 0 || drawSettings.draws < 1)
-        return out;
-    const bool d = kind == EventKind::D;
-    const std::int32_t first = std::min({ends.fitFirst, ends.preFirst, ends.postFirst});
-    const std::int32_t last = std::max({ends.fitLast, ends.preLast, ends.postLast});
-    const std::size_t n = std::size_t(last - first + 1);
-    const double E = settings.frameIntervalMs;
-    const auto offsetOf = [&](std::int32_t i) { return d ? E * double(i - e) * 10.0 : -E * double(i - e) * 10.0; };
+namespace {
 
-    // The fitted curve on every frame and how far its noise is from the low level's to the high one's.
-    const double hiSigma = d ? levels.preSigma : levels.postSigma;
-    const double loSigma = d ? levels.postSigma : levels.preSigma;
-    const std::int32_t hiCount = d ? levels.preCount : levels.postCount;
-    const std::int32_t loCount = d ? levels.postCount : levels.preCount;
-    const double amplitude = outcome.hi - outcome.lo;
-    std::vector<double> share(n), sigma(n);
-    const auto patternAt = [&](const DiffractionModel& m, std::size_t k) {
-        return m.modelAt(nearest(double(outcome.bestShift) + offsetOf(first + std::int32_t(k))));
-    };
-    const auto curveOf = [&](const DiffractionModel& m) {
-        std::vector<double> values(n);
-        for (std::size_t k = 0; k < n; ++k) values[k] = outcome.lo + amplitude * patternAt(m, k);
+// The disks the edge is tried with and the truths take may be crossed more slowly than the model's
+// own (whose smoothing stops at 0.5 s), up to a quarter of its span.
+constexpr std::int64_t largestTruthDiskSteps = DiffractionModel::modelHalfSpan / 2;
+
+// Sample deviation over first..last of `values`, as the levels take it (1000 below three frames).
+double sampleSigma(const std::vector<double>& values, std::size_t first, std::size_t last) {
+    if (last < first + 2) return 1000.0;
+    const double mean = meanOver(values, first, last);
+    double squares = 0;
+    for (std::size_t i = first; i <= last; ++i) squares += (values[i] - mean) * (values[i] - mean);
+    return std::sqrt(squares / double(last - first));
+}
+
+// The frames of one fit and how to draw and fit light curves like its one: every curve runs over
+// first .. last, the frames of the two ranges and of the fit range.
+class DrawBench {
+public:
+    DrawBench(std::int32_t e, EventKind kind, const RangeEnds& ends, const LevelStatistics& levels,
+              const DiffractionModel& model, const FitSettings& settings, const FitOutcome& outcome)
+        : e_(e), d_(kind == EventKind::D), ends_(ends), settings_(settings), outcome_(outcome) {
+        usable_ = outcome.fitted && ends.fitFirst >= 0 && ends.preFirst >= 0 && ends.postFirst >= 0;
+        if (!usable_) return;
+        first_ = std::min({ends.fitFirst, ends.preFirst, ends.postFirst});
+        last_ = std::max({ends.fitLast, ends.preLast, ends.postLast});
+        n_ = std::size_t(last_ - first_ + 1);
+        hiSigma_ = d_ ? levels.preSigma : levels.postSigma;
+        loSigma_ = d_ ? levels.postSigma : levels.preSigma;
+        hiCount_ = d_ ? levels.preCount : levels.postCount;
+        loCount_ = d_ ? levels.postCount : levels.preCount;
+        amplitude_ = outcome.hi - outcome.lo;
+        darkShare_ = levels.brightLevel != 0 ? levels.predictedDarkLevel / levels.brightLevel : 0;
+        share_.resize(n_);
+        for (std::size_t k = 0; k < n_; ++k) share_[k] = std::clamp(patternAt(model, k, outcome.bestShift), 0.0, 1.5);
+        for (std::int32_t i = ends.fitFirst; i <= ends.fitLast; ++i) offsets_.push_back(offsetOf(i));
+        // The frames across the event: where the fitted model is on its way between the levels,
+        // the frame that holds the fitted instant, and a few either side.
+        const double E = settings.frameIntervalMs;
+        const double instant = E > 0 ? double(d_ ? -outcome.bestShift : outcome.bestShift) / (E * 10.0) : 0.0;
+        std::int32_t a = e + std::int32_t(nearest(instant)), b = a;
+        for (std::int32_t i = ends.fitFirst; i <= ends.fitLast; ++i) {
+            const double m = share_[std::size_t(i - first_)];
+            if (m > 0.02 && m < 0.98) {
+                a = std::min(a, i);
+                b = std::max(b, i);
+            }
+        }
+        windowFirst_ = std::max(ends.fitFirst, a - modelFitMargin);
+        windowLast_ = std::min(ends.fitLast, b + modelFitMargin);
+        if (windowFirst_ > windowLast_) usable_ = false;
+    }
+
+    bool usable() const { return usable_; }
+    std::int32_t first() const { return first_; }
+    std::size_t size() const { return n_; }
+    std::int32_t windowFirst() const { return windowFirst_; }
+    std::int32_t windowLast() const { return windowLast_; }
+    const std::vector<double>& offsets() const { return offsets_; }
+
+    // The fitted levels and `m` at `shift` on every frame, the model smoothed further by `kernel`
+    // (empty: none).
+    std::vector<double> truthOf(const DiffractionModel& m, std::span<const double> kernel, std::int32_t shift) const {
+        std::vector<double> values(n_);
+        const std::int64_t r = kernel.empty() ? 0 : std::int64_t(kernel.size() / 2);
+        for (std::size_t k = 0; k < n_; ++k) {
+            const std::int64_t step = nearest(double(shift) + offsetOf(first_ + std::int32_t(k)));
+            double v = 0;
+            if (kernel.empty()) {
+                v = m.modelAt(step);
+            } else {
+                for (std::size_t j = 0; j < kernel.size(); ++j) v += kernel[j] * m.modelAt(step + std::int64_t(j) - r);
+            }
+            values[k] = outcome_.lo + amplitude_ * v;
+        }
         return values;
+    }
+
+    // A drawn curve's fit: its own levels and their sigmas from the same ranges, and the shift.
+    struct Drawn {
+        std::int32_t shift = 0;
+        double hi = 0, lo = 0, hiSigma = 0, loSigma = 0;
     };
-    for (std::size_t k = 0; k < n; ++k) share[k] = std::clamp(patternAt(model, k), 0.0, 1.5);
-    // The draws' true curves: the model's, or one per colour when the colour is not known.
-    std::vector<std::vector<double>> truths;
-    for (const DiffractionModel& m : truthColours)
-        if (m.built()) truths.push_back(curveOf(m));
-    out.colours = static_cast<std::int32_t>(truths.size());
-    if (truths.empty()) truths.push_back(curveOf(model));
-    out.rho = measured.rho;
-    const double timeBase = std::isfinite(measured.timeBaseMs) ? std::max(measured.timeBaseMs, 0.0) : 0.0;
-    out.timeBaseMs = timeBase;
 
-    std::vector<double> offsets;
-    for (std::int32_t i = ends.fitFirst; i <= ends.fitLast; ++i) offsets.push_back(offsetOf(i));
-    const DrawFitter fitter(model, offsets);
-    const double darkShare = levels.brightLevel != 0 ? levels.predictedDarkLevel / levels.brightLevel : 0;
-
-    Normal normal(drawSettings.seed);
-    std::vector<double> noise(n), curve(n), z(offsets.size());
-    out.errorsMs.reserve(std::size_t(drawSettings.draws));
-    for (std::int32_t draw = 0; draw < drawSettings.draws; ++draw) {
+    // Draws a curve about `truth` with noise the measurement allows and fits it as the real one.
+    Drawn draw(Normal& normal, const std::vector<double>& truth, const MeasuredNoise& measured, double noiseFactor,
+               const DrawFitter& fitter, std::vector<double>& curve) {
         // Each draw's noise is one the measurement could have come from: its two sigmas and its
         // correlation drawn about the measured ones by how well the ranges fix them.
-        const double hiNoise = hiSigma * plausibleSigmaFactor(normal, hiCount);
-        const double loNoise = loSigma * plausibleSigmaFactor(normal, loCount);
-        for (std::size_t k = 0; k < n; ++k)
-            sigma[k] = std::sqrt(std::max(0.0, loNoise * loNoise + (hiNoise * hiNoise - loNoise * loNoise) * share[k]));
+        const double hiNoise = noiseFactor * hiSigma_ * plausibleSigmaFactor(normal, hiCount_);
+        const double loNoise = noiseFactor * loSigma_ * plausibleSigmaFactor(normal, loCount_);
+        noise_.resize(n_);
+        curve.resize(n_);
         const DrawCorrelation c = plausibleCorrelation(normal, measured);
-        correlatedNoise(normal, c.rho, c.decay, noise);
-        const std::vector<double>& truth = truths[std::size_t(draw) % truths.size()];
-        for (std::size_t k = 0; k < n; ++k) curve[k] = truth[k] + sigma[k] * noise[k];
-        // The draw's own levels from the same ranges, as the real fit took them.
-        const double preMean = meanOver(curve, std::size_t(ends.preFirst - first), std::size_t(ends.preLast - first));
-        const double postMean =
-            meanOver(curve, std::size_t(ends.postFirst - first), std::size_t(ends.postLast - first));
-        double hi = d ? preMean : postMean;
-        double lo = d ? postMean : preMean;
-        if (settings.usePredictedDrop) {
-            hi = std::max(preMean, postMean);
-            lo = darkShare * hi;
+        correlatedNoise(normal, c.rho, c.decay, noise_);
+        for (std::size_t k = 0; k < n_; ++k) {
+            const double sigma =
+                std::sqrt(std::max(0.0, loNoise * loNoise + (hiNoise * hiNoise - loNoise * loNoise) * share_[k]));
+            curve[k] = truth[k] + sigma * noise_[k];
         }
-        for (std::size_t p = 0; p < z.size(); ++p) z[p] = curve[std::size_t(ends.fitFirst - first) + p] - lo;
-        const std::int32_t shift = fitter.bestShift(z, hi - lo);
-        // D: the event time is the reference less the shift; R: plus the shift.
-        double errorMs = double(shift - outcome.bestShift) * 0.1 * (d ? -1.0 : 1.0);
-        // The frame times' own error moves the event's UTC time with it.
-        if (timeBase > 0) errorMs += timeBase * normal();
-        out.errorsMs.push_back(errorMs);
-        if (progress && (draw + 1) % 50 == 0) progress(draw + 1, drawSettings.draws);
+        // The draw's own levels from the same ranges, as the real fit took them.
+        const auto at = [&](std::int32_t frame) { return std::size_t(frame - first_); };
+        const double preMean = meanOver(curve, at(ends_.preFirst), at(ends_.preLast));
+        const double postMean = meanOver(curve, at(ends_.postFirst), at(ends_.postLast));
+        const double preSigma = sampleSigma(curve, at(ends_.preFirst), at(ends_.preLast));
+        const double postSigma = sampleSigma(curve, at(ends_.postFirst), at(ends_.postLast));
+        Drawn out;
+        out.hi = d_ ? preMean : postMean;
+        out.lo = d_ ? postMean : preMean;
+        if (settings_.usePredictedDrop) {
+            out.hi = std::max(preMean, postMean);
+            out.lo = darkShare_ * out.hi;
+        }
+        out.hiSigma = d_ ? preSigma : postSigma;
+        out.loSigma = d_ ? postSigma : preSigma;
+        z_.resize(offsets_.size());
+        for (std::size_t p = 0; p < z_.size(); ++p) z_[p] = curve[at(ends_.fitFirst) + p] - out.lo;
+        out.shift = fitter.bestShift(z_, out.hi - out.lo);
+        return out;
     }
+
+    // The chi-square of a curve over the frames across the event against lo + (hi - lo) x the
+    // model at `shift`, each frame's sigma between the two levels' by the model's share.
+    double windowChi2(const std::vector<double>& curve, double hi, double lo, double hiSigma, double loSigma,
+                      std::int32_t shift, const std::function<double(std::int64_t)>& modelAt) const {
+        double chi2 = 0;
+        for (std::int32_t i = windowFirst_; i <= windowLast_; ++i) {
+            const double m = modelAt(nearest(double(shift) + offsetOf(i)));
+            const double share = std::clamp(m, 0.0, 1.0);
+            const double var = loSigma * loSigma + (hiSigma * hiSigma - loSigma * loSigma) * share;
+            const double r = curve[std::size_t(i - first_)] - (lo + (hi - lo) * m);
+            if (var > 0) chi2 += r * r / var;
+        }
+        return chi2;
+    }
+    std::int32_t windowFrames() const { return windowLast_ - windowFirst_ + 1; }
+
+    double offsetOf(std::int32_t i) const {
+        const double E = settings_.frameIntervalMs;
+        return d_ ? E * double(i - e_) * 10.0 : -E * double(i - e_) * 10.0;
+    }
+    double hiSigma() const { return hiSigma_; }
+    double loSigma() const { return loSigma_; }
+
+private:
+    double patternAt(const DiffractionModel& m, std::size_t k, std::int32_t shift) const {
+        return m.modelAt(nearest(double(shift) + offsetOf(first_ + std::int32_t(k))));
+    }
+
+    std::int32_t e_;
+    bool d_;
+    RangeEnds ends_;
+    FitSettings settings_;
+    const FitOutcome& outcome_;
+    bool usable_ = false;
+    std::int32_t first_ = 0, last_ = -1;
+    std::size_t n_ = 0;
+    double hiSigma_ = 0, loSigma_ = 0;
+    std::int32_t hiCount_ = 1, loCount_ = 1;
+    double amplitude_ = 0, darkShare_ = 0;
+    std::vector<double> share_, offsets_;
+    std::int32_t windowFirst_ = 0, windowLast_ = -1;
+    std::vector<double> noise_, z_;
+};
+
+std::vector<double> measuredCurve(const FrameArray& frames, const DrawBench& bench) {
+    std::vector<double> values(bench.size());
+    for (std::size_t k = 0; k < values.size(); ++k)
+        values[k] = frames[std::size_t(bench.first()) + k].object(1).netSignal;
+    return values;
+}
+
+void fillIntervals(SimulatedErrors& out) {
     std::vector<double> sorted = out.errorsMs;
     std::sort(sorted.begin(), sorted.end());
     for (std::size_t c = 0; c < confidenceLevels.size(); ++c) {
@@ -342,6 +438,222 @@ SimulatedErrors simulateFitErrors(std::int32_t e, EventKind kind, const RangeEnd
         out.intervals[c].minusMs = quantile(sorted, 1 - tail);
         out.intervals[c].plusMs = -quantile(sorted, tail);
     }
+}
+
+} // namespace
+
+ModelFitTest testModelFit(const FrameArray& frames, std::int32_t e, EventKind kind, const RangeEnds& ends,
+                          const LevelStatistics& levels, const DiffractionModel& model, const FitSettings& settings,
+                          const FitOutcome& outcome, const MeasuredNoise& measured,
+                          const ErrorDrawSettings& drawSettings) {
+    ModelFitTest out;
+    DrawBench bench(e, kind, ends, levels, model, settings, outcome);
+    if (!bench.usable() || drawSettings.draws < 1 || std::int64_t(bench.first()) + std::int64_t(bench.size()) >
+                                                         std::int64_t(frames.size()))
+        return out;
+    const auto modelAt = [&model](std::int64_t step) { return model.modelAt(step); };
+    const std::vector<double> values = measuredCurve(frames, bench);
+    out.chi2 = bench.windowChi2(values, outcome.hi, outcome.lo, bench.hiSigma(), bench.loSigma(), outcome.bestShift,
+                                modelAt);
+    out.dof = std::max(1, bench.windowFrames() - 1);
+    out.first = bench.windowFirst();
+    out.last = bench.windowLast();
+    if (!std::isfinite(out.chi2)) return out;
+
+    // Half as many draws as the error bars take: the chance matters near 1 %, where that is plenty.
+    const std::int32_t count = std::max(100, drawSettings.draws / 2);
+    const DrawFitter fitter(model, bench.offsets());
+    const std::vector<double> truth = bench.truthOf(model, {}, outcome.bestShift);
+    Normal normal(drawSettings.seed ^ 0x27d4eb2fu);
+    std::vector<double> curve, drawn;
+    drawn.reserve(std::size_t(count));
+    std::int32_t reached = 0;
+    for (std::int32_t k = 0; k < count; ++k) {
+        const DrawBench::Drawn d = bench.draw(normal, truth, measured, 1.0, fitter, curve);
+        const double chi2 = bench.windowChi2(curve, d.hi, d.lo, d.hiSigma, d.loSigma, d.shift, modelAt);
+        drawn.push_back(chi2);
+        if (chi2 >= out.chi2) ++reached;
+    }
+    std::sort(drawn.begin(), drawn.end());
+    double sum = 0;
+    for (double v : drawn) sum += v;
+    out.draws = count;
+    out.drawnMean = sum / double(count);
+    out.drawnLimit = quantile(drawn, 1 - modelFitLimit);
+    out.probability = double(reached + 1) / double(count + 1);
+    out.done = true;
+    return out;
+}
+
+double largestStarDiameterMas(double magV, double colourBV) {
+    if (!std::isfinite(magV) || magV == 0) return std::numeric_limits<double>::infinity();
+    const StarTemperature t = starTemperatureFor(colourBV);
+    const StarTemperature sun = starTemperatureFor(defaultColourBV);
+    // Planck's law at 550 nm: the surface brightness goes as 1 / (exp(hc / (lambda k T)) - 1).
+    constexpr double hcOverLambdaK = 1.438776877e7 / 550.0;
+    const double brightnessRatio = std::expm1(hcOverLambdaK / double(t.kelvin)) / std::expm1(hcOverLambdaK / double(sun.kelvin));
+    // The Sun: 1919 arcsec across at V = -26.76.
+    const double diameter = 1.9193e6 * std::pow(10.0, -0.2 * (magV + 26.76)) * std::sqrt(brightnessRatio);
+    return std::isfinite(diameter) ? 1.5 * diameter : std::numeric_limits<double>::infinity();
+}
+
+EdgeSmoothing measureEdgeSmoothing(const FrameArray& frames, std::int32_t e, EventKind kind, const RangeEnds& ends,
+                                   const LevelStatistics& levels, const DiffractionModel& model,
+                                   const FitSettings& settings, const FitOutcome& outcome, const MeasuredNoise& noise,
+                                   double largestMas) {
+    EdgeSmoothing out;
+    DrawBench bench(e, kind, ends, levels, model, settings, outcome);
+    if (!bench.usable() || !model.built() || std::int64_t(bench.first()) + std::int64_t(bench.size()) >
+                                                 std::int64_t(frames.size()))
+        return out;
+    const std::vector<double> values = measuredCurve(frames, bench);
+    const double E = settings.frameIntervalMs;
+    const std::int32_t reach = std::int32_t(std::clamp(nearest(2 * E * 10), std::int64_t(1), std::int64_t(maxShift)));
+    const std::int32_t fromShift = std::max(-maxShift, outcome.bestShift - reach);
+    const std::int32_t toShift = std::min(maxShift, outcome.bestShift + reach);
+    double lowOffset = 0, highOffset = 0;
+    for (std::int32_t i = bench.first(); i < bench.first() + std::int32_t(bench.size()); ++i) {
+        lowOffset = std::min(lowOffset, bench.offsetOf(i));
+        highOffset = std::max(highOffset, bench.offsetOf(i));
+    }
+    const std::int64_t from = std::int64_t(fromShift) + std::int64_t(std::floor(lowOffset)) - 1;
+    const std::int64_t to = std::int64_t(toShift) + std::int64_t(std::ceil(highOffset)) + 1;
+    const std::vector<double> profile = StripProfile{}.samples();
+    CorrelationWork work;
+    std::vector<double> signal, table(std::size_t(to - from + 1));
+    const double rho = std::clamp(noise.rho, 0.0, 0.9);
+    const double stretch = (1 + rho) / (1 - rho);
+    std::vector<double> chi2s;
+    double least = std::numeric_limits<double>::infinity();
+    const auto fitRangeChi2 = [&](const std::function<double(std::int64_t)>& at, std::int32_t& bestShift) {
+        double best = std::numeric_limits<double>::infinity();
+        for (std::int32_t s = fromShift; s <= toShift; ++s) {
+            double chi2 = 0;
+            for (std::int32_t i = ends.fitFirst; i <= ends.fitLast; ++i) {
+                const double m = at(nearest(double(s) + bench.offsetOf(i)));
+                const double share = std::clamp(m, 0.0, 1.0);
+                const double var = bench.loSigma() * bench.loSigma() +
+                                   (bench.hiSigma() * bench.hiSigma() - bench.loSigma() * bench.loSigma()) * share;
+                const double r = values[std::size_t(i - bench.first())] - (outcome.lo + (outcome.hi - outcome.lo) * m);
+                if (var > 0) chi2 += r * r / var;
+            }
+            if (chi2 < best) {
+                best = chi2;
+                bestShift = s;
+            }
+        }
+        return best;
+    };
+    const ModelInputs& in = model.inputs();
+    const double largest = std::min(largestMas, 2.0);
+    for (std::int32_t k = 0; double(k) * edgeDiameterStepMas <= largest + 1e-9; ++k) {
+        const double diameter = double(k) * edgeDiameterStepMas;
+        const std::int64_t r = diskCrossingSteps(in, diameter);
+        if (r > largestTruthDiskSteps) break;
+        std::function<double(std::int64_t)> at = [&model](std::int64_t step) { return model.modelAt(step); };
+        if (r >= 1) {
+            const std::vector<double> kernel = diskKernel(profile, int(r));
+            signal.resize(table.size() + kernel.size() - 1);
+            for (std::size_t j = 0; j < signal.size(); ++j) signal[j] = model.modelAt(from - r + std::int64_t(j));
+            slideKernel(signal, kernel, table, work);
+            at = [&table, from, to](std::int64_t step) { return table[std::size_t(std::clamp(step, from, to) - from)]; };
+        }
+        std::int32_t shift = outcome.bestShift;
+        const double chi2 = fitRangeChi2(at, shift);
+        out.diametersMas.push_back(diameter);
+        out.shifts.push_back(shift);
+        chi2s.push_back(chi2);
+        if (chi2 < least) {
+            least = chi2;
+            out.bestMas = diameter;
+            out.bestWindowChi2 = bench.windowChi2(values, outcome.hi, outcome.lo, bench.hiSigma(), bench.loSigma(),
+                                                  shift, at);
+        }
+    }
+    double sum = 0;
+    for (double chi2 : chi2s) {
+        const double w = std::isfinite(chi2) && std::isfinite(least) ? std::exp(-(chi2 - least) / (2 * stretch)) : 0.0;
+        out.weights.push_back(w);
+        sum += w;
+    }
+    if (sum > 0) {
+        for (double& w : out.weights) w /= sum;
+    } else {
+        out.weights.assign(out.weights.size(), 0.0);
+        if (!out.weights.empty()) out.weights[0] = 1;
+    }
+    return out;
+}
+
+SimulatedErrors simulateFitErrors(std::int32_t e, EventKind kind, const RangeEnds& ends,
+                                  const LevelStatistics& levels, const DiffractionModel& model,
+                                  const FitSettings& settings, const FitOutcome& outcome,
+                                  const MeasuredNoise& measured, const ErrorDrawSettings& drawSettings,
+                                  const DrawProgress& progress, std::span<const DiffractionModel> truthColours,
+                                  const DrawTruths& more) {
+    SimulatedErrors out;
+    DrawBench bench(e, kind, ends, levels, model, settings, outcome);
+    if (!bench.usable() || drawSettings.draws < 1) return out;
+    const bool d = kind == EventKind::D;
+
+    // The draws' true curves: the model's, or one per colour when the colour is not known; each
+    // with the star disks the edge allows, made when first drawn.
+    std::vector<const DiffractionModel*> colours;
+    for (const DiffractionModel& m : truthColours)
+        if (m.built()) colours.push_back(&m);
+    out.colours = static_cast<std::int32_t>(colours.size());
+    if (colours.empty()) colours.push_back(&model);
+    std::vector<double> diskWeights{1.0};
+    std::vector<std::vector<double>> kernels(1);
+    // Each disk's truth stands where that disk fits the edge.
+    std::vector<std::int32_t> truthShifts{outcome.bestShift};
+    if (more.disk && !more.disk->weights.empty()) {
+        const std::vector<double> profile = StripProfile{}.samples();
+        diskWeights = more.disk->weights;
+        kernels.assign(diskWeights.size(), {});
+        truthShifts.assign(diskWeights.size(), outcome.bestShift);
+        if (more.disk->shifts.size() == diskWeights.size()) truthShifts = more.disk->shifts;
+        for (std::size_t k = 0; k < diskWeights.size(); ++k) {
+            const std::int64_t r = diskCrossingSteps(model.inputs(), more.disk->diametersMas[k]);
+            if (r >= 1 && r <= largestTruthDiskSteps) kernels[k] = diskKernel(profile, int(r));
+            // A disk too small to smooth is the model's point, which stands where the fit put it.
+            if (kernels[k].empty()) truthShifts[k] = outcome.bestShift;
+            if (diskWeights[k] > 1e-6) out.largestDiameterMas = std::max(out.largestDiameterMas, more.disk->diametersMas[k]);
+        }
+    }
+    std::vector<std::vector<double>> truths(colours.size() * diskWeights.size());
+    const auto truthFor = [&](std::size_t colour, std::size_t disk) -> const std::vector<double>& {
+        std::vector<double>& t = truths[colour * diskWeights.size() + disk];
+        if (t.empty()) t = bench.truthOf(*colours[colour], kernels[disk], truthShifts[disk]);
+        return t;
+    };
+    out.rho = measured.rho;
+    const double timeBase = std::isfinite(measured.timeBaseMs) ? std::max(measured.timeBaseMs, 0.0) : 0.0;
+    out.timeBaseMs = timeBase;
+    out.noiseFactor = std::isfinite(more.noiseFactor) ? std::max(1.0, more.noiseFactor) : 1.0;
+
+    const DrawFitter fitter(model, bench.offsets());
+    Normal normal(drawSettings.seed);
+    // A second stream picks the disks, so that the noise of every draw is the same with or without them.
+    Normal picker(drawSettings.seed ^ 0x9e3779b97f4a7c15u);
+    std::vector<double> curve;
+    out.errorsMs.reserve(std::size_t(drawSettings.draws));
+    for (std::int32_t draw = 0; draw < drawSettings.draws; ++draw) {
+        std::size_t disk = 0;
+        if (diskWeights.size() > 1) {
+            double u = picker.uniform();
+            while (disk + 1 < diskWeights.size() && u >= diskWeights[disk]) u -= diskWeights[disk++];
+        }
+        const std::vector<double>& truth = truthFor(std::size_t(draw) % colours.size(), disk);
+        const std::int32_t shift = bench.draw(normal, truth, measured, out.noiseFactor, fitter, curve).shift;
+        // D: the event time is the reference less the shift; R: plus the shift.
+        double errorMs = double(shift - truthShifts[disk]) * 0.1 * (d ? -1.0 : 1.0);
+        // The frame times' own error moves the event's UTC time with it.
+        if (timeBase > 0) errorMs += timeBase * normal();
+        out.errorsMs.push_back(errorMs);
+        if (progress && (draw + 1) % 50 == 0) progress(draw + 1, drawSettings.draws);
+    }
+    fillIntervals(out);
     out.draws = drawSettings.draws;
     out.done = true;
     return out;

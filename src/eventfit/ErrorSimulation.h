@@ -53,6 +53,8 @@ struct SimulatedErrors {
     double rho = 0;                            // lag-1 correlation of the noise used
     double timeBaseMs = 0;                     // the frame times' uncertainty folded in
     std::int32_t colours = 0;                  // star colours the truths were drawn over (0: the model's)
+    double largestDiameterMas = 0;             // the truths' star disks reached this far (0: none)
+    double noiseFactor = 1;                    // the draws' noise over the measured one
     std::array<SimulatedInterval, 3> intervals; // 1, 2 and 3 sigma
     std::vector<double> errorsMs;               // fitted minus true of every draw, in draw order
 };
@@ -112,17 +114,84 @@ private:
 
 using DrawProgress = std::function<void(std::int32_t done, std::int32_t total)>;
 
+// Whether the model draws the edge the light shows: the residuals of the frames across the event
+// (those the fitted model has between 2 % and 98 % of the way from one level to the other, and
+// `modelFitMargin` frames either side, within the fit range), each over the noise of its light
+// interpolated between the two levels' sigmas, give a chi-square. Its probability is the share of
+// light curves drawn from the fitted model itself (with the noise the draws of the error bars
+// take, and each fitted and measured as the real one was) whose chi-square is at least as large:
+// the frames' correlation and how loosely 20 frames fix a sigma are in it, as a table of the
+// chi-square distribution would not have them.
+inline constexpr std::int32_t modelFitMargin = 3;
+// Below this chance the model is taken not to fit.
+inline constexpr double modelFitLimit = 0.01;
+
+struct ModelFitTest {
+    bool done = false;
+    double chi2 = 0;
+    std::int32_t dof = 0; // frames tested less the fitted time
+    double probability = 1;
+    std::int32_t draws = 0;
+    std::int32_t first = -1, last = -1; // the frames tested
+    double drawnMean = 0;               // the mean chi-square of the draws
+    double drawnLimit = 0;              // the chi-square the draws exceed with the chance modelFitLimit
+    bool fails() const { return done && probability < modelFitLimit; }
+};
+
+ModelFitTest testModelFit(const FrameArray& frames, std::int32_t eventFrame, EventKind kind, const RangeEnds& ends,
+                          const LevelStatistics& levels, const DiffractionModel& model, const FitSettings& settings,
+                          const FitOutcome& outcome, const MeasuredNoise& noise, const ErrorDrawSettings& draws = {});
+
+// How smooth the measured edge is: the model smoothed further by star disks of 0, 0.1, ... up to
+// `largestMas` (2.0 at most, and none crossed in more than 2.5 s), each slid over the fit range with the fitted levels (the shift free within two
+// frames of the fit's), its chi-square against the noise measured on the levels. Each diameter's
+// weight is how well it fits, exp(-(chi2 - least) / 2), the difference taken over the factor by
+// which the frames' correlation stretches it (1 + rho) / (1 - rho), under an even prior over the
+// diameters.
+struct EdgeSmoothing {
+    std::vector<double> diametersMas;
+    std::vector<double> weights; // summing to 1
+    // Where each disk's model fits the edge best (shift, as the fit's): the instant a star of that
+    // diameter would have had, which differs from the point model's by how the frames cut the edge.
+    std::vector<std::int32_t> shifts;
+    double bestMas = 0;          // the diameter that fits best
+    double bestWindowChi2 = 0;   // its chi-square over the frames the model test takes
+};
+inline constexpr double edgeDiameterStepMas = 0.1;
+EdgeSmoothing measureEdgeSmoothing(const FrameArray& frames, std::int32_t eventFrame, EventKind kind,
+                                   const RangeEnds& ends, const LevelStatistics& levels, const DiffractionModel& model,
+                                   const FitSettings& settings, const FitOutcome& outcome, const MeasuredNoise& noise,
+                                   double largestMas);
+
+// The largest angular diameter (mas) a star of visual magnitude `magV` and colour `colourBV` may
+// have: the Sun's diameter carried to the magnitude by the surface brightness at 550 nm of a black
+// body of the colour's temperature (which gives 3.0 mas for Vega, 20 mas for Aldebaran), with half
+// as much again for the catalogue's errors and the relation's scatter. Without a magnitude (0 or
+// not a number) there is no limit: +infinity.
+double largestStarDiameterMas(double magV, double colourBV);
+
+// What the draws' truths may be beside the model's or the colours' patterns: each smoothed further
+// by a star disk drawn from `disk` by its weights; and a factor on the noise where the residuals
+// show more than any of these explains.
+struct DrawTruths {
+    const EdgeSmoothing* disk = nullptr;
+    double noiseFactor = 1;
+};
+
 // Simulated error bars of a fit made by fitEventTime with these inputs.
 SimulatedErrors simulateFitErrors(std::int32_t eventFrame, EventKind kind,
                                   const RangeEnds& ends, const LevelStatistics& levels, const DiffractionModel& model,
                                   const FitSettings& settings, const FitOutcome& outcome, const MeasuredNoise& noise,
                                   const ErrorDrawSettings& draws = {}, const DrawProgress& progress = {},
-                                  std::span<const DiffractionModel> truthColours = {});
+                                  std::span<const DiffractionModel> truthColours = {}, const DrawTruths& more = {});
 
 // The star colours (B - V) whose patterns the draws' truths take when the colour is not known:
 // occulted stars run from white to orange, and the model's solar-type guess can be off either
 // way. The timing moves with the pattern's colour, so the bars carry that too.
 inline constexpr std::array<double, 5> unknownColourSpread = {0.0, 0.4, 0.8, 1.2, 1.6};
+// A catalogue's B - V of a faint star is good to about this much; the truths take the given colour
+// and one this much bluer and redder.
+inline constexpr double catalogueColourError = 0.2;
 
 // The chance that noise alone gives a drop at least as large as the measured one anywhere the event
 // frame could stand in the fit range. `ranges` are the page's ranges about the event frame;

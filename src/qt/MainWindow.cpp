@@ -777,6 +777,11 @@ QWidget* MainWindow::buildTabs() {
         warning->setWordWrap(true);
         binder_.panel(warning, form_.Panel41);
         model->addRow(warning);
+        auto* misfit = new QLabel;
+        misfit->setObjectName("Panel42");
+        misfit->setWordWrap(true);
+        binder_.panel(misfit, form_.Panel42);
+        model->addRow(misfit);
         top->addLayout(model, 1);
         page->addLayout(top);
 

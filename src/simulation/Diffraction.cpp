@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <numbers>
 
 namespace orv {
@@ -84,11 +85,13 @@ FresnelIntegrals fresnelFraction(double a) {
 
 // Mean of I over [ua, ub]. Short stretches (in fringes) go to Gauss-Legendre on the intensity;
 // long ones to the antiderivative, whose difference is exact up to rounding of J itself.
-double meanIntensityBetween(double ua, double ub) {
+// `quadratureSpan`: stretches longer than this take the antiderivative however few pieces they
+// would need (its difference is good to about 1e-13 |u| / span, far below a sample's step).
+double meanIntensityBetween(double ua, double ub, double quadratureSpan) {
     const double span = ub - ua;
     const double far = std::max(std::fabs(ua), std::fabs(ub));
     const double pieces = std::ceil(4.0 * std::fabs(span) * (1.0 + far));
-    if (pieces <= 64) {
+    if (pieces <= 64 && std::fabs(span) <= quadratureSpan) {
         const int n = std::max(1, static_cast<int>(pieces));
         const double h = span / n;
         const double node = 0.5 * h * std::sqrt(0.6);
@@ -174,18 +177,77 @@ double OccultationLightCurve::u(double t, double unitsPerSecond) const {
     return t < middle_ ? unitsPerSecond * (disappearance_ - t) : unitsPerSecond * (t - reappearance_);
 }
 
+void OccultationLightCurve::setStarDisk(double radiusSeconds, double limbDarkening) {
+    strips_.clear();
+    if (!(radiusSeconds > 0) || !std::isfinite(radiusSeconds)) return;
+    const double u = std::clamp(limbDarkening, 0.0, 1.0);
+    // Gauss-Legendre nodes on -1 .. 1 by Newton's method on the Legendre polynomial.
+    // Enough strips that neighbours lie within a third of a Fresnel unit of each other.
+    const int nodes = static_cast<int>(std::clamp(std::ceil(3.0 * radiusSeconds * unitsPerSecond_), 16.0, 200.0));
+    double total = 0;
+    for (int i = 0; i < nodes; ++i) {
+        double x = std::cos(std::numbers::pi * (i + 0.75) / (nodes + 0.5));
+        double derivative = 1;
+        for (int iteration = 0; iteration < 100; ++iteration) {
+            double p0 = 1, p1 = x;
+            for (int k = 2; k <= nodes; ++k) {
+                const double p2 = ((2.0 * k - 1) * x * p1 - (k - 1.0) * p0) / k;
+                p0 = p1;
+                p1 = p2;
+            }
+            derivative = nodes * (x * p1 - p0) / (x * x - 1);
+            const double step = p1 / derivative;
+            x -= step;
+            if (std::fabs(step) < 1e-15) break;
+        }
+        const double weight = 2 / ((1 - x * x) * derivative * derivative);
+        // The strip at sin(theta) across the disk: its light 2 (1 - u) cos + u (pi / 2) cos^2, times
+        // cos for d(sin theta) = cos d(theta).
+        const double theta = 0.5 * std::numbers::pi * x;
+        const double c = std::cos(theta);
+        const double share = weight * (2 * (1 - u) * c * c + u * 0.5 * std::numbers::pi * c * c * c);
+        strips_.push_back({radiusSeconds * std::sin(theta), share});
+        total += share;
+    }
+    for (Strip& s : strips_) s.share /= total;
+    // Beyond 30 Fresnel units (and at least 0.3 s) past the disk's reach from both edges the fringes
+    // are below 1 % and an exposure holds several of them: the disk's light is the point's there.
+    diskReach_ = radiusSeconds + std::max(0.3, unitsPerSecond_ > 0 ? 30.0 / unitsPerSecond_ : 0.0);
+}
+
+bool OccultationLightCurve::nearAnEdge(double t0, double t1) const {
+    const auto near = [&](double edge) { return t1 > edge - diskReach_ && t0 < edge + diskReach_; };
+    return near(disappearance_) || near(reappearance_);
+}
+
 double OccultationLightCurve::lightAt(double t) const {
+    if (strips_.empty() || !nearAnEdge(t, t)) return pointLightAt(t);
+    double sum = 0;
+    for (const Strip& s : strips_) sum += s.share * pointLightAt(t + s.delaySeconds);
+    return sum;
+}
+
+double OccultationLightCurve::meanLight(double t0, double t1) const {
+    if (strips_.empty() || !nearAnEdge(t0, t1)) return pointMeanLight(t0, t1);
+    double sum = 0;
+    for (const Strip& s : strips_) sum += s.share * pointMeanLight(t0 + s.delaySeconds, t1 + s.delaySeconds);
+    return sum;
+}
+
+double OccultationLightCurve::pointLightAt(double t) const {
     double intensity = 0;
     for (const Band& b : bands_) intensity += b.share * straightEdgeIntensity(u(t, b.unitsPerSecond));
     return remaining_ + (1.0 - remaining_) * intensity;
 }
 
 double OccultationLightCurve::meanIntensity(double ua, double ub) const {
-    return ua == ub ? straightEdgeIntensity(ua) : meanIntensityBetween(ua, ub);
+    // A disk's many strips take the quicker antiderivative down to a twentieth of a Fresnel unit.
+    const double quadratureSpan = strips_.empty() ? std::numeric_limits<double>::infinity() : 0.05;
+    return ua == ub ? straightEdgeIntensity(ua) : meanIntensityBetween(ua, ub, quadratureSpan);
 }
 
-double OccultationLightCurve::meanLight(double t0, double t1) const {
-    if (!(t1 > t0)) return lightAt(t0);
+double OccultationLightCurve::pointMeanLight(double t0, double t1) const {
+    if (!(t1 > t0)) return pointLightAt(t0);
     // The two edges meet in the middle of the event; each side is integrated on its own, each
     // band on its own scale.
     double sum = 0;

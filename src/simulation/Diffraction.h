@@ -44,6 +44,13 @@ public:
     OccultationLightCurve(double disappearance, double reappearance, double magnitudeDrop, double distanceKm,
                           double velocityKmPerSecond, const std::vector<SpectralBand>& bands);
 
+    // The star as a disk rather than a point: the shadow crosses its radius in `radiusSeconds`, and
+    // its brightness falls to the limb by the linear law I(mu) = 1 - u (1 - mu). Each strip of the
+    // disk across the motion has the point's light, earlier or later by its distance from the
+    // centre over the velocity; the strips are summed by Gauss-Legendre quadrature over the angle
+    // whose sine is that distance, where their weight is smooth.
+    void setStarDisk(double radiusSeconds, double limbDarkening);
+
     // Light at instant t, 1 for the unocculted star.
     double lightAt(double t) const;
     // Mean light over [t0, t1], as an exposure collects it.
@@ -63,6 +70,16 @@ private:
     };
     double u(double t, double unitsPerSecond) const;
     double meanIntensity(double ua, double ub) const;
+    double pointLightAt(double t) const;
+    double pointMeanLight(double t0, double t1) const;
+
+    struct Strip {
+        double delaySeconds;
+        double share;
+    };
+    std::vector<Strip> strips_; // empty: a point source
+    double diskReach_ = 0;      // how far from an edge the disk's light differs from the point's
+    bool nearAnEdge(double t0, double t1) const;
 
     double disappearance_;
     double reappearance_;

@@ -287,17 +287,22 @@ Result<RecordingPlan> planRecording(const RecordingSpec& spec) {
         if (plan.reappearance <= plan.disappearance)
             return refused("The reappearance must come after the disappearance");
         if (!(event.magnitudeDrop >= 0) || !(event.distanceKm > 0) || !(event.velocityKmPerSecond > 0) ||
-            !(event.wavelengthNm > 0) || !(event.starKelvin >= 0) ||
+            !(event.wavelengthNm > 0) || !(event.starKelvin >= 0) || !(event.starDiameterMas >= 0) ||
+            !(event.limbDarkening >= 0 && event.limbDarkening <= 1) ||
             !std::isfinite(event.magnitudeDrop + event.distanceKm + event.velocityKmPerSecond +
-                           event.wavelengthNm + event.starKelvin))
+                           event.wavelengthNm + event.starKelvin + event.starDiameterMas))
             return refused("The event needs a magnitude drop of at least 0, a positive distance, "
-                           "velocity and wavelength, and a star temperature of at least 0");
+                           "velocity and wavelength, a star temperature and diameter of at least 0, "
+                           "and a limb darkening of 0 to 1");
     }
     const std::vector<SpectralBand> bands =
         event.starKelvin > 0 ? blackBodyBands(event.starKelvin) : std::vector<SpectralBand>{{event.wavelengthNm, 1.0}};
-    const OccultationLightCurve curve(secondsBetween(spec.utcStart, plan.disappearance),
-                                      secondsBetween(spec.utcStart, plan.reappearance), event.magnitudeDrop,
-                                      event.distanceKm, event.velocityKmPerSecond, bands);
+    OccultationLightCurve curve(secondsBetween(spec.utcStart, plan.disappearance),
+                                secondsBetween(spec.utcStart, plan.reappearance), event.magnitudeDrop,
+                                event.distanceKm, event.velocityKmPerSecond, bands);
+    // The disk's radius in the shadow plane over the shadow's velocity.
+    const double radiusKm = event.distanceKm * event.starDiameterMas * std::numbers::pi / 180 / 3600 / 1000 * 0.5;
+    curve.setStarDisk(radiusKm / event.velocityKmPerSecond, event.limbDarkening);
     plan.fresnelScaleKm = curve.fresnelScaleKm();
 
     plan.droppedSlots = spec.droppedSlots;
@@ -559,6 +564,8 @@ std::string truthJson(const RecordingPlan& plan, const std::string& videoName) {
     j.key("velocityKmPerSecond").value(e.velocityKmPerSecond);
     j.key("wavelengthNm").value(e.wavelengthNm);
     j.key("starKelvin").value(e.starKelvin);
+    j.key("starDiameterMas").value(e.starDiameterMas);
+    j.key("limbDarkening").value(e.limbDarkening);
     j.key("fresnelScaleKm").value(plan.fresnelScaleKm);
     j.end('}');
     j.newline().key("timing").begin('{');

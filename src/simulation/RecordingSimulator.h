@@ -53,6 +53,10 @@ struct SimulatedOccultation {
     // Above 0: the star's light is spread over 400 .. 800 nm as a black body of this temperature
     // (blackBodyBands), and wavelengthNm is not used.
     double starKelvin = 0;
+    // Above 0: the star is a disk of this angular diameter (mas), limb-darkened by the linear law
+    // with `limbDarkening`, rather than a point.
+    double starDiameterMas = 0;
+    double limbDarkening = 0.6;
 };
 
 // What a synthetic recording holds.

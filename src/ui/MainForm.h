@@ -179,7 +179,7 @@ public:
     CheckBox CheckBox10{"Use predicted mag drop"};
     CheckBox CheckBox5{"MonoChrone diffraction line"};
     CheckBox CheckBox8{"Disp"}; // the results text on the graph
-    RadioGroup RadioGroup4{"Auto fit", {"None", "Contact A.", "Step height", "Time dif."}, 0};
+    RadioGroup RadioGroup4{"Auto fit", {"None", "Contact A.", "Step height", "Time dif.", "Diameter"}, 0};
     Button Button18{"Fit to diffraction curve /  obtain event time"};
     Button Button19{"\u03C72"};
     Button Button20{"Add to List"}, Button21{"Case of Miss"}, Button22{"Delete row"};
@@ -407,6 +407,7 @@ public:
     // alone gave the dip; made after every fit. A miss keeps the smallest drop seen at 3 sigma.
     RadioGroup RadioGroup6{"1 sigma error in the list", {"Rule", "Simulated"}, 0};
     Panel Panel41{"", defaultPanelColour, true, false}; // the warning when the dip may be noise
+    Panel Panel42{"", defaultPanelColour, true, false}; // the warning when the model does not fit the edge
     ErrorDrawSettings errorDraws;
     void simulateErrorBars();
     const SimulatedErrors& simulatedErrors() const { return fit_.simulated; }
@@ -416,6 +417,9 @@ public:
     // in the table and the stamps' fitted interval; 0 without lines.
     double timeBaseMsAt(std::int32_t frame) const;
     const FalseAlarm& falseAlarm() const { return fit_.falseAlarm; }
+    // Whether the model draws the edge the light shows, and the star disks the edge allows.
+    const ModelFitTest& modelFit() const { return fit_.modelFit; }
+    const EdgeSmoothing& edgeSmoothing() const { return fit_.edge; }
     double missDrop() const { return fit_.missDrop; }
     // The results text's lines about the simulated errors, the false alarm and a miss.
     std::vector<std::string> errorTextLines() const;
@@ -597,6 +601,8 @@ private:
         bool defaultGeometry = false;
         SimulatedErrors simulated;
         FalseAlarm falseAlarm;
+        ModelFitTest modelFit;
+        EdgeSmoothing edge;
         double missDrop = 0;
     } fit_;
 };

@@ -382,6 +382,18 @@ void TForm1::Button18Click() {
             trial(f, v);
         }
         setDifference(middle + bestTrial(-5, 5));
+    } else if (mode == 4) {
+        // The star's diameter: every tenth of a mas the page offers, the edge's smoothing told
+        // from the fringes and the exposure.
+        fit_.scores.reset();
+        for (std::int32_t k = UpDown18.min; k <= UpDown18.max; ++k) {
+            UpDown18.position = k;
+            UpDown18Click();
+            ProgressBar1.position = 90 * (k - UpDown18.min) / std::max(1, UpDown18.max - UpDown18.min);
+            trial(k, k / 10.0);
+        }
+        UpDown18.position = bestTrial(UpDown18.min, UpDown18.max);
+        UpDown18Click();
     }
     fit_.scores.current = 0;
     fitOnce();
@@ -395,29 +407,74 @@ void TForm1::Button18Click() {
 void TForm1::simulateErrorBars() {
     fit_.simulated = SimulatedErrors{};
     fit_.falseAlarm = FalseAlarm{};
+    fit_.modelFit = ModelFitTest{};
+    fit_.edge = EdgeSmoothing{};
     Panel41.caption.clear();
     Panel41.visible = false;
+    Panel42.caption.clear();
+    Panel42.visible = false;
     if (!fit_.outcome.fitted) return;
     ProgressBar1.position = 0;
     port_.processEvents();
     const MeasuredNoise noise = measuredNoise();
-    // Without the star's colour the model guessed a solar-type star: the truths take others too.
+    const std::int32_t e = state_.runRange.eventFrame;
+    const FitSettings settings = fitSettings();
+    fit_.modelFit = testModelFit(state_.frames, e, fit_.kind, fit_.ends, fit_.levels, fit_.model, settings,
+                                 fit_.outcome, noise, errorDraws);
+    const bool misfit = fit_.modelFit.fails();
+
+    // What the star may be beside what the model says. Its colour: without one the model guessed a
+    // solar-type star, and a catalogue's is rough; where the model does not fit, any.
+    const ModelInputs& used = fit_.model.inputs();
+    std::vector<double> colourTruths;
+    if (fit_.model.defaultColourUsed() || misfit)
+        colourTruths.assign(unknownColourSpread.begin(), unknownColourSpread.end());
+    else
+        colourTruths = {used.colourBV - catalogueColourError, used.colourBV, used.colourBV + catalogueColourError};
     std::vector<DiffractionModel> colours;
-    if (fit_.model.defaultColourUsed()) {
-        ModelInputs in = fit_.model.inputs();
-        for (double bv : unknownColourSpread) {
-            in.colourBV = bv;
-            colours.emplace_back();
-            if (colours.back().buildModel(in) != ModelBuild::Built) colours.pop_back();
-        }
+    for (double bv : colourTruths) {
+        ModelInputs in = used;
+        in.colourBV = bv;
+        colours.emplace_back();
+        if (colours.back().buildModel(in) != ModelBuild::Built || colours.back().defaultColourUsed()) colours.pop_back();
     }
-    fit_.simulated = simulateFitErrors(state_.runRange.eventFrame, fit_.kind, fit_.ends, fit_.levels, fit_.model,
-                                       fitSettings(), fit_.outcome, noise, errorDraws,
+    // Its disk: where no diameter is given, any the magnitude and colour allow (the reddest colour
+    // the truths take); where the model does not fit, any the page offers, the edge telling which.
+    const TIdentifire* id = satellites_.identifire;
+    const bool identified = id && id->identificationApplied;
+    const bool diameterGiven = used.diameterMas > 0 || (identified && id->selectedEvent.starDiameter > 0);
+    double largest = 0;
+    if (misfit) {
+        largest = UpDown18.max / 10.0;
+    } else if (!diameterGiven) {
+        const double reddest = colourTruths.empty() ? used.colourBV : colourTruths.back();
+        largest = std::min(UpDown18.max / 10.0,
+                           largestStarDiameterMas(identified ? id->selectedEvent.magV : 0.0, reddest));
+    }
+    DrawTruths truths;
+    if (largest >= edgeDiameterStepMas) {
+        fit_.edge = measureEdgeSmoothing(state_.frames, e, fit_.kind, fit_.ends, fit_.levels, fit_.model, settings,
+                                         fit_.outcome, noise, largest);
+        truths.disk = &fit_.edge;
+    }
+    // Residuals that no disk explains either widen the noise by as much.
+    if (misfit && fit_.modelFit.drawnMean > 0 && fit_.edge.bestWindowChi2 > fit_.modelFit.drawnLimit)
+        truths.noiseFactor = std::sqrt(fit_.edge.bestWindowChi2 / fit_.modelFit.drawnMean);
+    fit_.simulated = simulateFitErrors(e, fit_.kind, fit_.ends, fit_.levels, fit_.model, settings, fit_.outcome, noise,
+                                       errorDraws,
                                        [this](std::int32_t done, std::int32_t total) {
                                            ProgressBar1.position = 90 * done / std::max(total, 1);
                                            port_.processEvents();
                                        },
-                                       colours);
+                                       colours, truths);
+    if (misfit) {
+        Panel42.caption = "The model does not fit the edge: chi-square " + fixed(fit_.modelFit.chi2, 1) + " for " +
+                          std::to_string(fit_.modelFit.dof) + " degrees of freedom, a chance of " +
+                          fixed(100 * fit_.modelFit.probability, 1) + " %. The edge looks like a star of " +
+                          fixed(fit_.edge.bestMas, 1) + " mas; the error bars allow for it.";
+        Panel42.colour = Colour{255, 160, 64};
+        Panel42.visible = true;
+    }
     fit_.falseAlarm = falseAlarmProbability(state_.frames, state_.runRange.eventFrame, fit_.kind, fitRanges6(),
                                             state_.runRange.runStart, state_.runRange.runEnd, noise, errorDraws);
     if (fit_.falseAlarm.done && fit_.falseAlarm.probability > 0.01) {
@@ -461,6 +518,9 @@ std::vector<std::string> TForm1::errorTextLines() const {
     }
     if (fit_.falseAlarm.done)
         lines.push_back("False alarm p=" + fixed(fit_.falseAlarm.probability, 4));
+    if (fit_.modelFit.done)
+        lines.push_back("Model fit \u03C7\u00B2=" + fixed(fit_.modelFit.chi2, 1) + "/" + std::to_string(fit_.modelFit.dof) +
+                        " p=" + fixed(fit_.modelFit.probability, 4));
     if (fit_.missDrop > 0) lines.push_back("Smallest drop seen at 3\u03C3: " + fixed(fit_.missDrop, 1));
     return lines;
 }

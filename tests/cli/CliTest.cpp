@@ -162,6 +162,21 @@ TEST(CliSimulateTest, TheSameSeedGivesTheSameFileAndInfoReadsIt) {
     QJsonObject o = parse(info.out);
     EXPECT_EQ(o["frameCount"].toInt(), 5);
     EXPECT_EQ(o["width"].toInt(), 64);
+
+    // A star disk and a colour reach the truth; a colour that gives no temperature is refused.
+    std::vector<std::string> disk = args("d.ser", "7");
+    disk.insert(disk.end(), {"--star-diameter", "1.2", "--star-colour", "1.4"});
+    ASSERT_EQ(run(cliPath(), disk, dir.path()).status, 0);
+    const QJsonObject occultation =
+        QJsonDocument::fromJson(QByteArray::fromStdString(test::readBytes(dir / "d.truth.json")))
+            .object()["parameters"]
+            .toObject()["occultation"]
+            .toObject();
+    EXPECT_EQ(occultation["starDiameterMas"].toDouble(), 1.2);
+    EXPECT_EQ(occultation["starKelvin"].toDouble(), 3950);
+    std::vector<std::string> blue = args("e.ser", "7");
+    blue.insert(blue.end(), {"--star-colour", "-0.8"});
+    EXPECT_EQ(run(cliPath(), blue, dir.path()).status, 1);
 }
 
 } // namespace
@@ -1068,6 +1083,11 @@ TEST(CliReduceTest, TimesBothEventsOfASimulatedOccultationAndListsThem) {
         EXPECT_EQ(e["levels"].toObject()["preCount"].toInt(), 20);
         EXPECT_EQ(e["fitRanges"].toObject()["fitEnd"].toInt(), 20);
         EXPECT_EQ(e["model"].toObject()["temperature"].toInt(), 5778);
+        // The point star of the model is the simulator's: the edge fits.
+        const QJsonObject test = e["modelFit"].toObject();
+        EXPECT_GE(test["dof"].toInt(), 6);
+        EXPECT_GT(test["probability"].toDouble(), 0.01);
+        EXPECT_TRUE(test["fits"].toBool());
         // chi-square within 2000 shifts of the best, the best the smallest of them.
         const QJsonArray chi2 = e["chi2ByShift"].toArray();
         ASSERT_GT(chi2.size(), 2000);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -27,20 +28,30 @@ const DiffractionModel& testModel() {
     return model;
 }
 
+// The test model's star as a disk of `mas`: 1.5 mas is crossed in 136 ms, 3.4 frames.
+DiffractionModel diskModel(double mas) {
+    ModelInputs in = testModel().inputs();
+    in.diameterMas = mas;
+    DiffractionModel m;
+    m.buildModel(in);
+    return m;
+}
+
 FitRanges6 ranges() {
     return FitRanges6{-30, -11, 11, 30, -20, 20, true};
 }
 
 // 121 frames: a disappearance `trueShift` steps after the event frame's reference (or no event),
 // with noise of `sigma` that is correlated frame to frame by `rho`.
-FrameArray curve(bool event, std::int32_t trueShift, double sigma, double rho, std::uint64_t seed) {
+FrameArray curveOf(const DiffractionModel* model, std::int32_t trueShift, double sigma, double rho,
+                   std::uint64_t seed) {
     FrameArray frames(121);
     std::mt19937_64 engine(seed);
     std::normal_distribution<double> normal;
     double u = 0;
     for (int i = 0; i < 121; ++i) {
         const double offset = interval * (i - eventFrame) * 10;
-        const double m = event ? testModel().modelAt(nearest(trueShift + offset)) : 1.0;
+        const double m = model ? model->modelAt(nearest(trueShift + offset)) : 1.0;
         u = i == 0 ? normal(engine) : rho * u + std::sqrt(1 - rho * rho) * normal(engine);
         frames[std::size_t(i)].object(1).netSignal = 200 + 800 * m + sigma * u;
         frames[std::size_t(i)].measured = 1;
@@ -48,6 +59,10 @@ FrameArray curve(bool event, std::int32_t trueShift, double sigma, double rho, s
         frames[std::size_t(i)].exposureEndTime = t0 + i * 400'000 + 200'000;
     }
     return frames;
+}
+
+FrameArray curve(bool event, std::int32_t trueShift, double sigma, double rho, std::uint64_t seed) {
+    return curveOf(event ? &testModel() : nullptr, trueShift, sigma, rho, seed);
 }
 
 struct Fitted {
@@ -322,6 +337,107 @@ TEST(ErrorSimulationTest, TheFalseAlarmChanceIsTinyForAnEventAndEvenWithoutOne) 
     EXPECT_GE(below5, 8);
     EXPECT_LE(below5, 32);
     EXPECT_LE(below1, 10);
+}
+
+} // namespace
+} // namespace orv
+
+namespace orv {
+namespace {
+
+ModelFitTest modelTest(const FrameArray& frames, const Fitted& f, ErrorDrawSettings draws) {
+    return testModelFit(frames, eventFrame, EventKind::D, f.ends, f.levels, testModel(), f.settings, f.outcome,
+                        noiseOf(frames), draws);
+}
+
+EdgeSmoothing edgeOf(const FrameArray& frames, const Fitted& f) {
+    return measureEdgeSmoothing(frames, eventFrame, EventKind::D, f.ends, f.levels, testModel(), f.settings, f.outcome,
+                                noiseOf(frames), 2.0);
+}
+
+// Light drawn from the fitted model passes the model test about as often as chance says; a star
+// disk the model lacks fails it at once, and the edge tells the disk's diameter.
+TEST(ErrorSimulationTest, TheModelTestPassesTheRightModelAndFailsAStarDiskItLacks) {
+    int failed = 0;
+    std::vector<double> chances;
+    for (std::uint64_t seed = 1; seed <= 10; ++seed) {
+        FrameArray frames = curve(true, 137, 20, 0, seed);
+        const Fitted f = fit(frames);
+        const ModelFitTest t = modelTest(frames, f, {200, seed});
+        ASSERT_TRUE(t.done);
+        EXPECT_EQ(t.draws, 100);
+        // The frames across the edge and three either side, less the fitted time.
+        EXPECT_GE(t.dof, 2 * modelFitMargin);
+        EXPECT_LE(t.last - t.first, 2 * modelFitMargin + 3);
+        EXPECT_LE(t.first, eventFrame);
+        EXPECT_GE(t.last, eventFrame);
+        failed += t.fails();
+        chances.push_back(t.probability);
+    }
+    EXPECT_LE(failed, 1);
+    std::sort(chances.begin(), chances.end());
+    EXPECT_GT(chances[5], 0.1);
+    EXPECT_LT(chances[4], 0.9);
+
+    FrameArray sharp = curve(true, 137, 20, 0, 3);
+    EXPECT_LE(edgeOf(sharp, fit(sharp)).bestMas, 0.3);
+
+    const DiffractionModel disk = diskModel(1.5);
+    FrameArray smooth = curveOf(&disk, 137, 20, 0, 3);
+    const Fitted f = fit(smooth);
+    const ModelFitTest t = modelTest(smooth, f, {200, 3});
+    EXPECT_TRUE(t.fails());
+    EXPECT_DOUBLE_EQ(t.probability, 1.0 / 101);
+    EXPECT_GT(t.chi2, 3 * t.drawnLimit);
+    const EdgeSmoothing edge = edgeOf(smooth, f);
+    EXPECT_NEAR(edge.bestMas, 1.5, 0.25);
+    ASSERT_EQ(edge.diametersMas.size(), 21u);
+    EXPECT_LT(edge.bestWindowChi2, t.drawnLimit) << "the disk explains the residuals";
+}
+
+// The draws' truths take the star disks the edge allows: where the edge is smoothed by a disk the
+// bars widen to the timing such an edge has; where it is sharp they stay as they were. A noise
+// factor widens them by itself.
+TEST(ErrorSimulationTest, BarsWidenByTheDisksTheEdgeAllowsAndStayWhereTheEdgeIsSharp) {
+    const auto widths = [](FrameArray frames) {
+        const Fitted f = fit(frames);
+        const EdgeSmoothing edge = edgeOf(frames, f);
+        const SimulatedErrors plain = simulate(frames, f, {600, 9});
+        const SimulatedErrors wide = simulateFitErrors(eventFrame, EventKind::D, f.ends, f.levels, testModel(),
+                                                       f.settings, f.outcome, noiseOf(frames), {600, 9}, {}, {},
+                                                       DrawTruths{&edge});
+        return std::pair{plain, wide};
+    };
+    const DiffractionModel disk = diskModel(1.5);
+    const auto [plain, wide] = widths(curveOf(&disk, 137, 20, 0, 5));
+    EXPECT_GT(wide.intervals[0].halfWidthMs(), 1.4 * plain.intervals[0].halfWidthMs());
+    EXPECT_GT(wide.largestDiameterMas, 1.2);
+    const auto [sharpPlain, sharpWide] = widths(curve(true, 137, 20, 0, 5));
+    EXPECT_LT(sharpWide.intervals[0].halfWidthMs(), 1.1 * sharpPlain.intervals[0].halfWidthMs());
+    EXPECT_LT(sharpWide.largestDiameterMas, 0.8);
+
+    FrameArray frames = curve(true, 137, 20, 0, 5);
+    const Fitted f = fit(frames);
+    const SimulatedErrors doubled = simulateFitErrors(eventFrame, EventKind::D, f.ends, f.levels, testModel(),
+                                                      f.settings, f.outcome, noiseOf(frames), {600, 9}, {}, {},
+                                                      DrawTruths{nullptr, 2.0});
+    EXPECT_EQ(doubled.noiseFactor, 2.0);
+    EXPECT_NEAR(doubled.intervals[0].halfWidthMs() / sharpPlain.intervals[0].halfWidthMs(), 2.0, 0.4);
+}
+
+TEST(ErrorSimulationTest, TheLargestStarDiameterFollowsMagnitudeAndColour) {
+    const struct {
+        double magV, colourBV, mas;
+    } stars[] = {
+        {0.03, 0.0, 3.0},   // Vega
+        {0.86, 1.54, 20.0}, // Aldebaran
+        {12.0, 0.65, 0.034}, // a solar-type star
+    };
+    for (const auto& s : stars)
+        EXPECT_NEAR(largestStarDiameterMas(s.magV, s.colourBV) / 1.5, s.mas, 0.1 * s.mas) << s.magV;
+    EXPECT_GT(largestStarDiameterMas(10.0, 1.6), 3 * largestStarDiameterMas(10.0, 0.0)) << "a red star is larger";
+    EXPECT_TRUE(std::isinf(largestStarDiameterMas(0.0, 0.65)));
+    EXPECT_TRUE(std::isinf(largestStarDiameterMas(std::nan(""), 0.65)));
 }
 
 } // namespace

@@ -132,5 +132,36 @@ TEST(OccultationLightCurveTest, ManyWavelengthsAddUpByTheirShares) {
     EXPECT_TRUE(blackBodyBands(std::nan("")).empty());
 }
 
+
+// A star disk: far from the edges it is the point's light; near a body close enough that the
+// fringes are metres while the disk is tens of metres across, the light is the share of the disk
+// outside the shadow (for a uniform disk, the circle's segment), and limb darkening keeps more of
+// the light near the centre, so less is gone when the edge has covered only the limb.
+TEST(OccultationLightCurveTest, AStarDiskSmoothsTheEdgeByTheShareOfTheDiskUncovered) {
+    OccultationLightCurve point(0.0, 2.0, 100.0, 3.0e8, 8.0, 550), disk = point;
+    disk.setStarDisk(0.05, 0.6);
+    // Out in the fringes the disk spreads over several of them and damps them; beyond 30 Fresnel
+    // units they are left to the exposure.
+    for (double t : {-1.0, -0.5, -0.3})
+        EXPECT_LT(std::fabs(disk.lightAt(t) - 1), 0.5 * std::fabs(point.lightAt(t) - 1)) << t;
+    EXPECT_EQ(disk.lightAt(-3.0), point.lightAt(-3.0));
+    EXPECT_NEAR(disk.lightAt(1.0), 0.0, 1e-4);
+    EXPECT_NEAR(disk.meanLight(-0.02, 0.0134), sampledMean(disk, -0.02, 0.0134), 1e-6);
+    // The point's quarter at the edge is smoothed towards a half.
+    EXPECT_GT(disk.lightAt(0.0), 0.3);
+
+    // 1e4 km away the Fresnel unit is 1.7 m; a disk of 24 m radius crossed at 1 km/s in 24 ms.
+    OccultationLightCurve uniform(0.0, 2.0, 100.0, 1.0e4, 1.0, 550), darkened = uniform;
+    uniform.setStarDisk(0.024, 0.0);
+    darkened.setStarDisk(0.024, 0.6);
+    const double segment = (std::acos(0.5) - 0.5 * std::sqrt(0.75)) / std::numbers::pi; // beyond half the radius
+    EXPECT_NEAR(uniform.meanLight(-0.013, -0.011), 1 - segment, 0.02);
+    EXPECT_NEAR(uniform.meanLight(0.011, 0.013), segment, 0.02);
+    EXPECT_GT(darkened.meanLight(-0.013, -0.011), uniform.meanLight(-0.013, -0.011) + 0.01);
+    // No radius: the point again.
+    disk.setStarDisk(0.0, 0.6);
+    EXPECT_EQ(disk.lightAt(0.004), point.lightAt(0.004));
+}
+
 } // namespace
 } // namespace orv

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "simulation/RecordingSimulator.h"
+#include "eventfit/ErrorSimulation.h"
 #include "eventfit/EventResults.h"
 #include "support/TestSupport.h"
 #include "ui/OrvantaWindows.h"
@@ -19,7 +20,7 @@ struct Timed {
 };
 
 // A run of a simulated recording measured in the window, the event frame clicked on the graph.
-void measure(Timed& t, bool event) {
+void measure(Timed& t, bool event, double starDiameterMas = 0) {
     RecordingSpec spec = defaultRecordingSpec();
     spec.width = 160;
     spec.height = 120;
@@ -32,6 +33,7 @@ void measure(Timed& t, bool event) {
     spec.event.enabled = event;
     spec.event.distanceKm = 1.5e8;
     spec.event.velocityKmPerSecond = 5;
+    spec.event.starDiameterMas = starDiameterMas;
     ASSERT_TRUE(writeSimulatedRecording(t.videos / "occ.ser", spec));
     auto plan = planRecording(spec);
     ASSERT_TRUE(plan);
@@ -69,6 +71,7 @@ TEST(MainFormErrorBarsTest, AFitComesWithSimulatedBarsWhichTheListCarriesWhenAsk
     EXPECT_LT(bars.intervals[0].halfWidthMs(), 40) << "within a frame for a clear event";
     EXPECT_LT(f.falseAlarm().probability, 0.01);
     EXPECT_FALSE(f.Panel41.visible);
+    EXPECT_FALSE(f.Panel42.visible) << f.modelFit().probability;
     EXPECT_EQ(f.ProgressBar1.position, 100);
     const std::string ruleError = f.StringGrid4.cells[0][4];
 
@@ -82,9 +85,34 @@ TEST(MainFormErrorBarsTest, AFitComesWithSimulatedBarsWhichTheListCarriesWhenAsk
 
     // The results text on the graph says both.
     const auto lines = f.errorTextLines();
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].rfind("Simulated 1\u03C3 +", 0), 0u);
     EXPECT_EQ(lines[1].rfind("False alarm p=", 0), 0u);
+    EXPECT_EQ(lines[2].rfind("Model fit \u03C7\u00B2=", 0), 0u);
+}
+
+// A star of 1.2 mas (crossed in 0.18 s, four and a half frames) where the model has a point: the tab
+// warns that the model does not fit the edge and names the diameter the edge suggests, the bars
+// widen for it, and the automatic search over the diameter finds it.
+TEST(MainFormErrorBarsTest, AnEdgeSmootherThanThePointStarWarnsWidensTheBarsAndTheSearchFindsTheDiameter) {
+    Timed t;
+    measure(t, true, 1.2);
+    TForm1& f = *t.f;
+    f.Button18Click();
+    ASSERT_TRUE(f.modelFit().done);
+    EXPECT_TRUE(f.modelFit().fails()) << f.modelFit().probability;
+    EXPECT_TRUE(f.Panel42.visible);
+    EXPECT_NE(f.Panel42.caption.find("The model does not fit the edge"), std::string::npos);
+    EXPECT_NEAR(f.edgeSmoothing().bestMas, 1.2, 0.3);
+    EXPECT_GT(f.simulatedErrors().largestDiameterMas, 0.8);
+    EXPECT_EQ(f.simulatedErrors().colours, int(unknownColourSpread.size())) << "any colour where the model fails";
+
+    f.RadioGroup4.itemIndex = 4;
+    f.Button18Click();
+    EXPECT_NEAR(f.UpDown18.position / 10.0, 1.2, 0.3);
+    EXPECT_EQ(f.autoFitTrials().size(), 21u);
+    EXPECT_FALSE(f.modelFit().fails()) << "the disk found fits: " << f.modelFit().probability;
+    EXPECT_FALSE(f.Panel42.visible);
 }
 
 TEST(MainFormErrorBarsTest, ADipOfNoiseWarnsAndAMissGivesTheSmallestDropSeen) {
