@@ -1249,7 +1249,8 @@ TEST(CliLightCurveTest, MeasureAndReduceWriteTheLightCurveWithTheTimesTheyHave) 
     ASSERT_EQ(measured.status, 0) << measured.err;
     const std::string stamps = test::readBytes(dir / "stamps.csv");
     EXPECT_TRUE(has(stamps, "\r\n# Time base: the video's own time stamps; no LED correction was made")) << stamps;
-    EXPECT_TRUE(has(stamps, "\r\nFrameNum,timeInfo,signal-target\r\n1,[")) << stamps;
+    // The run measures the frame it starts on, so the curve begins there.
+    EXPECT_TRUE(has(stamps, "\r\nFrameNum,timeInfo,signal-target\r\n0,[")) << stamps;
 
     // reduce corrects the times first; no event is needed to write the curve.
     CliRun reduced = run(cliPath(),
