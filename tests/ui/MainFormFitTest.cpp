@@ -12,6 +12,18 @@ namespace {
 
 using ui::TForm1;
 
+// A run over the whole video from its first frame, stopped at the last as a person presses Stop.
+void runWholeVideo(TForm1& f, ui::ScriptedUiPort& port) {
+    const int last = f.state().source.frameCount - 1;
+    port.onProcessEvents = [&] {
+        if (f.ScrollBar1.position == last && f.state().stopRequest == 0) f.SpeedButton2Click();
+    };
+    f.ScrollBar1.position = 0;
+    f.ScrollBar1Change();
+    f.SpeedButton4Click();
+    port.onProcessEvents = nullptr;
+}
+
 // A simulated disappearance and reappearance timed through the window: the run, a click on the
 // event frame, the fit, and the results list.
 TEST(MainFormFitTest, TheFitTimesASimulatedEventWithinItsErrorAndTheListKeepsTimeOrder) {
@@ -39,13 +51,7 @@ TEST(MainFormFitTest, TheFitTimesASimulatedEventWithinItsErrorAndTheListKeepsTim
     f.Image1MouseDown(TForm1::MouseButton::Left, 60, 50);
     // The stamps give the frame times; reading them sets the exposure middles the fit refers to.
     f.Button1Click();
-    port.onProcessEvents = [&] {
-        if (f.ScrollBar1.position == 299 && f.state().stopRequest == 0) f.SpeedButton2Click();
-    };
-    f.ScrollBar1.position = 0;
-    f.ScrollBar1Change();
-    f.SpeedButton4Click();
-    port.onProcessEvents = nullptr;
+    runWholeVideo(f, port);
     ASSERT_EQ(f.state().measureMode, MeasureMode::Measured);
     const double intervalMs = 40.0;
     f.Edit7.text = "40.0000";
@@ -184,13 +190,7 @@ TEST(MainFormFitTest, AutomaticSearchesTryTheirSettingsInOrder) {
     f.openVideo(videos / "a.ser");
     f.Image1MouseDown(TForm1::MouseButton::Left, 50, 40);
     f.Button1Click();
-    port.onProcessEvents = [&] {
-        if (f.ScrollBar1.position == 159 && f.state().stopRequest == 0) f.SpeedButton2Click();
-    };
-    f.ScrollBar1.position = 0;
-    f.ScrollBar1Change();
-    f.SpeedButton4Click();
-    port.onProcessEvents = nullptr;
+    runWholeVideo(f, port);
     const FrameRecord& r = f.state().frameRecord(60);
     f.Image4MouseUp(r.graphX, r.graphY);
 
@@ -269,13 +269,7 @@ TEST(MainFormFitTest, AnEventNearTheRunsStartTakesItsLevelsFromMeasuredFrames) {
     ASSERT_TRUE(f.state().videoLoaded);
     f.Image1MouseDown(TForm1::MouseButton::Left, 60, 50);
     f.Button1Click();
-    port.onProcessEvents = [&] {
-        if (f.ScrollBar1.position == 199 && f.state().stopRequest == 0) f.SpeedButton2Click();
-    };
-    f.ScrollBar1.position = 0;
-    f.ScrollBar1Change();
-    f.SpeedButton4Click();
-    port.onProcessEvents = nullptr;
+    runWholeVideo(f, port);
     ASSERT_EQ(f.state().measureMode, MeasureMode::Measured);
     const FrameRecord& first = f.state().frameRecord(0);
     ASSERT_TRUE(first.measured);
@@ -315,13 +309,7 @@ TEST(MainFormFitTest, AResizedGraphIsDrawnAgainWithItsFitAndResults) {
     f.openVideo(videos / "occ.ser");
     ASSERT_TRUE(f.state().videoLoaded);
     f.Image1MouseDown(TForm1::MouseButton::Left, 50, 40);
-    port.onProcessEvents = [&] {
-        if (f.ScrollBar1.position == 159 && f.state().stopRequest == 0) f.SpeedButton2Click();
-    };
-    f.ScrollBar1.position = 0;
-    f.ScrollBar1Change();
-    f.SpeedButton4Click();
-    port.onProcessEvents = nullptr;
+    runWholeVideo(f, port);
     ASSERT_EQ(f.state().measureMode, MeasureMode::Measured);
     const FrameRecord& r = f.state().frameRecord(80);
     f.Image4MouseUp(r.graphX, r.graphY);
