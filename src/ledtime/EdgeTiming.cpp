@@ -125,7 +125,8 @@ EdgeTiming timeFlashEdges(const MeasurementState& state, const NonLedZone& zone,
     EdgeTiming t;
     const std::int32_t n = static_cast<std::int32_t>(state.frames.size());
     const double interval = state.fittedIntervalMs;
-    if (!(interval > 0) || !std::isfinite(interval) || n < 3)
+    // A frame interval of more than a few seconds comes from stamps that are no times.
+    if (!(interval > 0) || !(interval < 1e5) || n < 3)
         return refuse(t, EdgeRefusal::NoInterval, "the frame interval is not known, so no flash can be timed");
     t.intervalMs = interval;
     // Exposures noticeably shorter than the interval leave a gap between them in which an onset
@@ -235,6 +236,8 @@ EdgeTiming timeFlashEdges(const MeasurementState& state, const NonLedZone& zone,
         if (r.last == r.first || !r.darkBefore) continue;
         const std::int32_t i = r.first;
         const double fullHere = full.at(i);
+        // The full level's line may run low far from its points; a share needs a clear level.
+        if (!(fullHere > threshold)) continue;
         const auto onset = borderShare(i, i - 1, fullHere);
         if (!onset) {
             ++borderOnsets;
@@ -252,7 +255,7 @@ EdgeTiming timeFlashEdges(const MeasurementState& state, const NonLedZone& zone,
         // The flash's length, from its onset to the end of its last exposure's lit share.
         if (r.darkAfter) {
             const std::int32_t j = r.last;
-            if (const auto off = borderShare(j, j + 1, full.at(j))) {
+            if (const auto off = full.at(j) > threshold ? borderShare(j, j + 1, full.at(j)) : std::nullopt) {
                 const double endOfLast = double(tickDifference(state.frameRecord(j).sequenceTime, end)) /
                                          double(ticksPerMillisecond);
                 lengths.push_back(endOfLast - exposure + off->share * exposure - e.offsetMs);
