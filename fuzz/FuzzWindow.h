@@ -75,6 +75,8 @@ inline void useVideo(Windows& w, const std::filesystem::path& video, std::uint16
     if (source.frameCount <= maxLedFrames) {
         form.SpeedButton6Click(); // the run erased, as the LED step expects
         form.Button1Click();
+        // And the correction without a person at the graph; a refusal changes nothing.
+        if (state.stepFlags.ledPartial) form.ButtonAutoLedClick();
     }
     form.ScrollBar1.position = 0;
     form.ScrollBar1Change();
