@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <optional>
 #include <random>
@@ -212,17 +213,21 @@ MeasuredNoise measureNoise(const FrameArray& frames, std::int32_t e, EventKind k
 // values next to each other, so one pass over the frames sums four shifts at once.
 typedef double Lanes __attribute__((vector_size(32)));
 constexpr std::size_t lanes = 4;
-constexpr std::size_t blocks = (shiftCount + lanes - 1) / lanes;
 
 DrawFitter::DrawFitter(const DiffractionModel& model, std::span<const double> offsets)
-    : points_(offsets.size()), table_(blocks * lanes * offsets.size(), 0.0),
-      squares_(blocks * lanes, std::numeric_limits<double>::infinity()) {
-    for (std::int32_t s = -maxShift; s <= maxShift; ++s) {
-        const std::size_t k = std::size_t(s + maxShift);
+    : DrawFitter([&model](std::int64_t step) { return model.modelAt(step); }, offsets, -maxShift, maxShift) {}
+
+DrawFitter::DrawFitter(const std::function<double(std::int64_t)>& modelAt, std::span<const double> offsets,
+                       std::int32_t fromShift, std::int32_t toShift)
+    : from_(fromShift), shifts_(toShift >= fromShift ? std::size_t(toShift - fromShift + 1) : 0),
+      blocks_((shifts_ + lanes - 1) / lanes), points_(offsets.size()), table_(blocks_ * lanes * offsets.size(), 0.0),
+      squares_(blocks_ * lanes, std::numeric_limits<double>::infinity()) {
+    for (std::size_t k = 0; k < shifts_; ++k) {
+        const std::int32_t s = from_ + std::int32_t(k);
         double* block = table_.data() + (k / lanes) * lanes * points_;
         double sq = 0;
         for (std::size_t p = 0; p < points_; ++p) {
-            const double m = model.modelAt(nearest(double(s) + offsets[p]));
+            const double m = modelAt(nearest(double(s) + offsets[p]));
             block[p * lanes + k % lanes] = m;
             sq += m * m;
         }
@@ -233,10 +238,10 @@ DrawFitter::DrawFitter(const DiffractionModel& model, std::span<const double> of
 std::int32_t DrawFitter::bestShift(std::span<const double> z, double amplitude) const {
     // sum (z - a m)^2 = sum z^2 - 2 a sum z m + a^2 sum m^2; the first term is the same at every
     // shift. The padding after the last shift has an infinite square sum and never wins.
-    std::int32_t best = -maxShift;
+    std::int32_t best = from_;
     double bestValue = std::numeric_limits<double>::infinity();
     const double a2 = amplitude * amplitude;
-    for (std::size_t b = 0; b < blocks; ++b) {
+    for (std::size_t b = 0; b < blocks_; ++b) {
         const double* block = table_.data() + b * lanes * points_;
         Lanes dot = {0, 0, 0, 0};
         for (std::size_t p = 0; p < points_; ++p) {
@@ -250,7 +255,7 @@ std::int32_t DrawFitter::bestShift(std::span<const double> z, double amplitude) 
             const double value = a2 * squares_[k] - 2 * amplitude * dot[l];
             if (value < bestValue) {
                 bestValue = value;
-                best = static_cast<std::int32_t>(k) - maxShift;
+                best = from_ + static_cast<std::int32_t>(k);
             }
         }
     }
@@ -262,6 +267,16 @@ namespace {
 // The disks the edge is tried with and the truths take may be crossed more slowly than the model's
 // own (whose smoothing stops at 0.5 s), up to a quarter of its span.
 constexpr std::int64_t largestTruthDiskSteps = DiffractionModel::modelHalfSpan / 2;
+
+// The model smoothed by `kernel` at every step from .. to.
+std::vector<double> smoothedModel(const DiffractionModel& model, std::span<const double> kernel, std::int64_t from,
+                                  std::int64_t to, CorrelationWork& work) {
+    const std::int64_t r = std::int64_t(kernel.size() / 2);
+    std::vector<double> signal(std::size_t(to - from + 1) + kernel.size() - 1), table(std::size_t(to - from + 1));
+    for (std::size_t j = 0; j < signal.size(); ++j) signal[j] = model.modelAt(from - r + std::int64_t(j));
+    slideKernel(signal, kernel, table, work);
+    return table;
+}
 
 // Sample deviation over first..last of `values`, as the levels take it (1000 below three frames).
 double sampleSigma(const std::vector<double>& values, std::size_t first, std::size_t last) {
@@ -377,6 +392,8 @@ public:
         out.shift = fitter.bestShift(z_, out.hi - out.lo);
         return out;
     }
+    // The last drawn curve over the fit range less its own low level, as its fit took it.
+    std::span<const double> lastFitValues() const { return z_; }
 
     // The chi-square of a curve over the frames across the event against lo + (hi - lo) x the
     // model at `shift`, each frame's sigma between the two levels' by the model's share.
@@ -520,15 +537,22 @@ EdgeSmoothing measureEdgeSmoothing(const FrameArray& frames, std::int32_t e, Eve
     const std::int64_t to = std::int64_t(toShift) + std::int64_t(std::ceil(highOffset)) + 1;
     const std::vector<double> profile = StripProfile{}.samples();
     CorrelationWork work;
-    std::vector<double> signal, table(std::size_t(to - from + 1));
+    std::vector<double> table;
     const double rho = std::clamp(noise.rho, 0.0, 0.9);
     const double stretch = (1 + rho) / (1 - rho);
     std::vector<double> chi2s;
     double least = std::numeric_limits<double>::infinity();
-    const auto fitRangeChi2 = [&](const std::function<double(std::int64_t)>& at, std::int32_t& bestShift) {
+    // The least chi-square over the shifts (how well the disk can fit the edge: its weight), and
+    // the shift the event fit itself would take with that disk's model — the least plain sum of
+    // squares, the lower shift on a tie — where its truth stands: a truth placed by another
+    // criterion would stand off the fitted time by the two criteria's difference on this noise,
+    // and widen the bars by it even where the disk changes nothing.
+    const auto fitRangeChi2 = [&](const std::function<double(std::int64_t)>& at, std::int32_t& placedShift,
+                                  std::int32_t& chi2Shift) {
         double best = std::numeric_limits<double>::infinity();
+        double bestSquares = std::numeric_limits<double>::infinity();
         for (std::int32_t s = fromShift; s <= toShift; ++s) {
-            double chi2 = 0;
+            double chi2 = 0, squares = 0;
             for (std::int32_t i = ends.fitFirst; i <= ends.fitLast; ++i) {
                 const double m = at(nearest(double(s) + bench.offsetOf(i)));
                 const double share = std::clamp(m, 0.0, 1.0);
@@ -536,10 +560,15 @@ EdgeSmoothing measureEdgeSmoothing(const FrameArray& frames, std::int32_t e, Eve
                                    (bench.hiSigma() * bench.hiSigma() - bench.loSigma() * bench.loSigma()) * share;
                 const double r = values[std::size_t(i - bench.first())] - (outcome.lo + (outcome.hi - outcome.lo) * m);
                 if (var > 0) chi2 += r * r / var;
+                squares += r * r;
             }
             if (chi2 < best) {
                 best = chi2;
-                bestShift = s;
+                chi2Shift = s;
+            }
+            if (squares < bestSquares) {
+                bestSquares = squares;
+                placedShift = s;
             }
         }
         return best;
@@ -552,22 +581,19 @@ EdgeSmoothing measureEdgeSmoothing(const FrameArray& frames, std::int32_t e, Eve
         if (r > largestTruthDiskSteps) break;
         std::function<double(std::int64_t)> at = [&model](std::int64_t step) { return model.modelAt(step); };
         if (r >= 1) {
-            const std::vector<double> kernel = diskKernel(profile, int(r));
-            signal.resize(table.size() + kernel.size() - 1);
-            for (std::size_t j = 0; j < signal.size(); ++j) signal[j] = model.modelAt(from - r + std::int64_t(j));
-            slideKernel(signal, kernel, table, work);
+            table = smoothedModel(model, diskKernel(profile, int(r)), from, to, work);
             at = [&table, from, to](std::int64_t step) { return table[std::size_t(std::clamp(step, from, to) - from)]; };
         }
-        std::int32_t shift = outcome.bestShift;
-        const double chi2 = fitRangeChi2(at, shift);
+        std::int32_t placed = outcome.bestShift, chi2Shift = outcome.bestShift;
+        const double chi2 = fitRangeChi2(at, placed, chi2Shift);
         out.diametersMas.push_back(diameter);
-        out.shifts.push_back(shift);
+        out.shifts.push_back(placed);
         chi2s.push_back(chi2);
         if (chi2 < least) {
             least = chi2;
             out.bestMas = diameter;
             out.bestWindowChi2 = bench.windowChi2(values, outcome.hi, outcome.lo, bench.hiSigma(), bench.loSigma(),
-                                                  shift, at);
+                                                  chi2Shift, at);
         }
     }
     double sum = 0;
@@ -633,6 +659,36 @@ SimulatedErrors simulateFitErrors(std::int32_t e, EventKind kind, const RangeEnd
     out.noiseFactor = std::isfinite(more.noiseFactor) ? std::max(1.0, more.noiseFactor) : 1.0;
 
     const DrawFitter fitter(model, bench.offsets());
+    // With a disk, the time the draws check is that of its own model's fit: a star of that disk
+    // would have been where its model fits the edge (truthShifts), give or take how well that fit
+    // times such an edge, and the point model's time stands off it by what the measured edge
+    // says (outcome.bestShift - truthShifts). Timing the draws with the point model instead
+    // would measure how the point fit's bias changes with where the edge falls in its frame —
+    // steeply for a smooth edge — at the one place the truth was put, a place only known as well
+    // as the disk's own fit knows it.
+    std::vector<std::unique_ptr<DrawFitter>> diskFitters(diskWeights.size());
+    CorrelationWork work;
+    const auto diskFitterFor = [&](std::size_t disk) -> const DrawFitter& {
+        std::unique_ptr<DrawFitter>& f = diskFitters[disk];
+        if (!f) {
+            const double E = settings.frameIntervalMs;
+            const std::int32_t reach = std::int32_t(std::clamp(nearest(3 * E * 10), std::int64_t(1), std::int64_t(maxShift)));
+            const std::int32_t fromShift = std::max(-maxShift, truthShifts[disk] - reach);
+            const std::int32_t toShift = std::min(maxShift, truthShifts[disk] + reach);
+            double lowOffset = 0, highOffset = 0;
+            for (double o : bench.offsets()) {
+                lowOffset = std::min(lowOffset, o);
+                highOffset = std::max(highOffset, o);
+            }
+            const std::int64_t from = std::int64_t(fromShift) + std::int64_t(std::floor(lowOffset)) - 1;
+            const std::int64_t to = std::int64_t(toShift) + std::int64_t(std::ceil(highOffset)) + 1;
+            const std::vector<double> table = smoothedModel(model, kernels[disk], from, to, work);
+            f = std::make_unique<DrawFitter>(
+                [&table, from, to](std::int64_t step) { return table[std::size_t(std::clamp(step, from, to) - from)]; },
+                bench.offsets(), fromShift, toShift);
+        }
+        return *f;
+    };
     Normal normal(drawSettings.seed);
     // A second stream picks the disks, so that the noise of every draw is the same with or without them.
     Normal picker(drawSettings.seed ^ 0x9e3779b97f4a7c15u);
@@ -645,9 +701,15 @@ SimulatedErrors simulateFitErrors(std::int32_t e, EventKind kind, const RangeEnd
             while (disk + 1 < diskWeights.size() && u >= diskWeights[disk]) u -= diskWeights[disk++];
         }
         const std::vector<double>& truth = truthFor(std::size_t(draw) % colours.size(), disk);
-        const std::int32_t shift = bench.draw(normal, truth, measured, out.noiseFactor, fitter, curve).shift;
+        const DrawBench::Drawn drawn = bench.draw(normal, truth, measured, out.noiseFactor, fitter, curve);
+        // Fitted less true, in shifts.
+        std::int32_t error = drawn.shift - truthShifts[disk];
+        if (!kernels[disk].empty()) {
+            const std::int32_t diskShift = diskFitterFor(disk).bestShift(bench.lastFitValues(), drawn.hi - drawn.lo);
+            error = (outcome.bestShift - truthShifts[disk]) + (diskShift - truthShifts[disk]);
+        }
         // D: the event time is the reference less the shift; R: plus the shift.
-        double errorMs = double(shift - truthShifts[disk]) * 0.1 * (d ? -1.0 : 1.0);
+        double errorMs = double(error) * 0.1 * (d ? -1.0 : 1.0);
         // The frame times' own error moves the event's UTC time with it.
         if (timeBase > 0) errorMs += timeBase * normal();
         out.errorsMs.push_back(errorMs);

@@ -101,12 +101,17 @@ class DrawFitter {
 public:
     // `offsets` are the fit range's frames as model steps from the event frame (as the fit takes them).
     DrawFitter(const DiffractionModel& model, std::span<const double> offsets);
+    // Any pattern (its value at a model step), tried at the shifts fromShift .. toShift only.
+    DrawFitter(const std::function<double(std::int64_t)>& modelAt, std::span<const double> offsets,
+               std::int32_t fromShift, std::int32_t toShift);
     // The shift with the least squared misfit of lo + amplitude x model to lo + z (z = values - lo);
     // the lower shift on a tie.
     std::int32_t bestShift(std::span<const double> z, double amplitude) const;
     std::size_t points() const { return points_; }
 
 private:
+    std::int32_t from_ = -maxShift;
+    std::size_t shifts_ = shiftCount, blocks_ = 0;
     std::size_t points_ = 0;
     std::vector<double> table_;   // shiftCount x points, the model at each shift and frame
     std::vector<double> squares_; // per shift, the sum of squares of its row
@@ -151,8 +156,9 @@ ModelFitTest testModelFit(const FrameArray& frames, std::int32_t eventFrame, Eve
 struct EdgeSmoothing {
     std::vector<double> diametersMas;
     std::vector<double> weights; // summing to 1
-    // Where each disk's model fits the edge best (shift, as the fit's): the instant a star of that
-    // diameter would have had, which differs from the point model's by how the frames cut the edge.
+    // Where the event fit would put each disk's model (shift, as the fit's: the least plain sum of
+    // squares with the fitted levels): the instant a star of that diameter would have had, which
+    // differs from the point model's by how the frames cut the edge.
     std::vector<std::int32_t> shifts;
     double bestMas = 0;          // the diameter that fits best
     double bestWindowChi2 = 0;   // its chi-square over the frames the model test takes

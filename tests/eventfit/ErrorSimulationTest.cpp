@@ -425,6 +425,39 @@ TEST(ErrorSimulationTest, BarsWidenByTheDisksTheEdgeAllowsAndStayWhereTheEdgeIsS
     EXPECT_NEAR(doubled.intervals[0].halfWidthMs() / sharpPlain.intervals[0].halfWidthMs(), 2.0, 0.4);
 }
 
+// A point model fitted to a smooth edge is off by an amount that changes steeply with where the
+// edge falls in its frame. Bars that take the disks the edge allows hold the true time about as
+// often as they say wherever it falls: the draws time the disk's own fit, not the point fit's
+// bias at the one place the truth was put.
+TEST(ErrorSimulationTest, WithADiskTheBarsHoldTheTrueTimeWhereverTheEdgeFallsInItsFrame) {
+    const DiffractionModel disk = diskModel(1.5);
+    int inOne = 0, inTwo = 0, pointOff = 0, curves = 0;
+    for (std::int32_t place = 0; place < 400; place += 25) {
+        const std::int32_t trueShift = 137 + place;
+        FrameArray frames = curveOf(&disk, trueShift, 15, 0, std::uint64_t(100 + place));
+        const Fitted f = fit(frames);
+        const EdgeSmoothing edge = edgeOf(frames, f);
+        const SimulatedErrors bars = simulateFitErrors(eventFrame, EventKind::D, f.ends, f.levels, testModel(),
+                                                       f.settings, f.outcome, noiseOf(frames), {400, 11}, {}, {},
+                                                       DrawTruths{&edge});
+        ASSERT_TRUE(bars.done);
+        // A disappearance: the true time less the fitted one, in ms.
+        const double trueLessFitted = double(f.outcome.bestShift - trueShift) * 0.1;
+        const auto holds = [&](const SimulatedInterval& i) {
+            return trueLessFitted >= -i.minusMs && trueLessFitted <= i.plusMs;
+        };
+        inOne += holds(bars.intervals[0]);
+        inTwo += holds(bars.intervals[1]);
+        // The point fit's own time lies outside the bar: the bar stands where the disk puts the event.
+        pointOff += !(0 >= -bars.intervals[0].minusMs && 0 <= bars.intervals[0].plusMs);
+        ++curves;
+    }
+    EXPECT_GE(pointOff, curves / 2) << "the point fit alone is mostly off on this edge";
+    EXPECT_GE(inOne, curves / 2) << "of " << curves;
+    EXPECT_LE(inOne, curves * 9 / 10) << "of " << curves;
+    EXPECT_GE(inTwo, curves * 13 / 16) << "of " << curves;
+}
+
 TEST(ErrorSimulationTest, TheLargestStarDiameterFollowsMagnitudeAndColour) {
     const struct {
         double magV, colourBV, mas;
