@@ -38,13 +38,13 @@ constexpr int lanesPerBlock = 16; // two Lanes side by side
 // the instruction set that holds them.
 #define ORV_LOAD_LANES(target, source) __builtin_memcpy(&(target), (source), sizeof(Lanes))
 
-// Sums of squared template residuals for 16 neighbouring candidate offsets of one row, each over
-// its whole 51 x 51 box. Each candidate's sum adds its pixels in row order, exactly as a plain
-// per-candidate loop would; the 16 sums only run side by side. `Weighted` handles boxes with
-// pixels outside the image or too bright, which count for nothing (and are not counted). The
+// Sums of squared template residuals for 16 (Wide) or 8 neighbouring candidate offsets of one
+// row, each over its whole 51 x 51 box. Each candidate's sum adds its pixels in row order, exactly
+// as a plain per-candidate loop would; the sums only run side by side. `Weighted` handles boxes
+// with pixels outside the image or too bright, which count for nothing (and are not counted). The
 // language mode keeps multiplications and additions apart (no fused multiply-add), so every
-// clone gives the same sums.
-template <bool Weighted>
+// clone, and a candidate in either width of block, gives the same sums.
+template <bool Weighted, bool Wide>
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("avx512f", "avx2", "default")))
 #endif
@@ -61,31 +61,39 @@ void accumulateBlock(const double* window, const double* weight, std::size_t str
             const double t = templatePeak[dx * maskSide + dy];
             const Lanes tp = {t, t, t, t, t, t, t, t};
             const double* w = wRow + dx;
-            Lanes w0, w1;
+            Lanes w0;
             ORV_LOAD_LANES(w0, w);
-            ORV_LOAD_LANES(w1, w + 8);
             const Lanes d0 = (w0 - tp) - m;
-            const Lanes d1 = (w1 - tp) - m;
             if constexpr (Weighted) {
                 const double* g = gRow + dx;
-                Lanes g0, g1;
+                Lanes g0;
                 ORV_LOAD_LANES(g0, g);
-                ORV_LOAD_LANES(g1, g + 8);
                 s0 += g0 * (d0 * d0);
-                s1 += g1 * (d1 * d1);
                 n0 += g0;
-                n1 += g1;
             } else {
                 s0 += d0 * d0;
-                s1 += d1 * d1;
+            }
+            if constexpr (Wide) {
+                Lanes w1;
+                ORV_LOAD_LANES(w1, w + 8);
+                const Lanes d1 = (w1 - tp) - m;
+                if constexpr (Weighted) {
+                    const double* g = gRow + dx;
+                    Lanes g1;
+                    ORV_LOAD_LANES(g1, g + 8);
+                    s1 += g1 * (d1 * d1);
+                    n1 += g1;
+                } else {
+                    s1 += d1 * d1;
+                }
             }
         }
     }
     __builtin_memcpy(sums, &s0, sizeof s0);
-    __builtin_memcpy(sums + 8, &s1, sizeof s1);
+    if constexpr (Wide) __builtin_memcpy(sums + 8, &s1, sizeof s1);
     if constexpr (Weighted) {
         __builtin_memcpy(counts, &n0, sizeof n0);
-        __builtin_memcpy(counts + 8, &n1, sizeof n1);
+        if constexpr (Wide) __builtin_memcpy(counts + 8, &n1, sizeof n1);
     }
 }
 
@@ -109,7 +117,8 @@ std::pair<int, int> templateSearch(const MeasurementState& state, int k, int x0,
     const int blocks = (candidates + lanesPerBlock - 1) / lanesPerBlock;
     const int side = maskSide + 2 * t;
     const std::size_t stride = std::size_t(maskSide - 1 + blocks * lanesPerBlock);
-    const std::size_t cells = std::size_t(side) * stride;
+    // A block may read up to seven lanes past its row's end; the last row's reach into padding.
+    const std::size_t cells = std::size_t(side) * stride + lanesPerBlock;
     thread_local std::vector<double> window, weight, templatePeak, sums, counts;
     window.assign(cells, 0.0);
     weight.assign(cells, 0.0);
@@ -136,26 +145,43 @@ std::pair<int, int> templateSearch(const MeasurementState& state, int k, int x0,
     templatePeak.resize(maskCells);
     for (std::size_t i = 0; i < templatePeak.size(); ++i) templatePeak[i] = shape[i] * o.referencePeak;
 
-    sums.assign(std::size_t(blocks * lanesPerBlock), 0.0);
-    counts.assign(std::size_t(blocks * lanesPerBlock), double(maskCells));
+    sums.assign(std::size_t((blocks + 1) * lanesPerBlock), 0.0);
+    counts.assign(std::size_t((blocks + 1) * lanesPerBlock), double(maskCells));
     double best = 1e18;
     std::pair<int, int> bestOffset{0, 0};
     for (int sy = -t; sy <= t; ++sy) {
-        const std::size_t rowStart = std::size_t(sy + t) * stride;
-        for (int b = 0; b < blocks; ++b) {
-            const std::size_t at = rowStart + std::size_t(b * lanesPerBlock);
-            double* blockSums = sums.data() + b * lanesPerBlock;
-            double* blockCounts = counts.data() + b * lanesPerBlock;
-            if (allUsable)
-                accumulateBlock<false>(window.data() + at, weight.data() + at, stride, templatePeak.data(),
-                                       backgroundMean, blockSums, blockCounts);
+        // Only the candidates of this row inside the tracking disk are summed, in blocks of 16
+        // and a last one of 8 where that covers them.
+        int from = t + 1, to = -t - 1;
+        for (int sx = -t; sx <= t; ++sx)
+            if (o.trackingDiskMask.at(sx, sy)) {
+                from = std::min(from, sx);
+                to = std::max(to, sx);
+            }
+        if (from > to) continue;
+        const std::size_t rowStart = std::size_t(sy + t) * stride + std::size_t(from + t);
+        for (int done = 0; done <= to - from;) {
+            const std::size_t at = rowStart + std::size_t(done);
+            double* blockSums = sums.data() + done;
+            double* blockCounts = counts.data() + done;
+            const bool wide = to - from + 1 - done > lanesPerBlock / 2;
+            if (allUsable && wide)
+                accumulateBlock<false, true>(window.data() + at, weight.data() + at, stride, templatePeak.data(),
+                                             backgroundMean, blockSums, blockCounts);
+            else if (allUsable)
+                accumulateBlock<false, false>(window.data() + at, weight.data() + at, stride, templatePeak.data(),
+                                              backgroundMean, blockSums, blockCounts);
+            else if (wide)
+                accumulateBlock<true, true>(window.data() + at, weight.data() + at, stride, templatePeak.data(),
+                                            backgroundMean, blockSums, blockCounts);
             else
-                accumulateBlock<true>(window.data() + at, weight.data() + at, stride, templatePeak.data(),
-                                      backgroundMean, blockSums, blockCounts);
+                accumulateBlock<true, false>(window.data() + at, weight.data() + at, stride, templatePeak.data(),
+                                             backgroundMean, blockSums, blockCounts);
+            done += wide ? lanesPerBlock : lanesPerBlock / 2;
         }
-        for (int sx = -t; sx <= t; ++sx) {
+        for (int sx = from; sx <= to; ++sx) {
             if (!o.trackingDiskMask.at(sx, sy)) continue;
-            const std::size_t c = std::size_t(sx + t);
+            const std::size_t c = std::size_t(sx - from);
             const double score = counts[c] == 0 ? 1e18 : std::sqrt(sums[c]) / counts[c];
             if (score < best) {
                 best = score;
