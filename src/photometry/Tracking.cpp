@@ -39,18 +39,23 @@ constexpr int lanesPerBlock = 16; // two Lanes side by side
 #define ORV_LOAD_LANES(target, source) __builtin_memcpy(&(target), (source), sizeof(Lanes))
 
 // Sums of squared template residuals for 16 (Wide) or 8 neighbouring candidate offsets of one
-// row, each over its whole 51 x 51 box. Each candidate's sum adds its pixels in row order, exactly
-// as a plain per-candidate loop would; the sums only run side by side. `Weighted` handles boxes
-// with pixels outside the image or too bright, which count for nothing (and are not counted). The
-// language mode keeps multiplications and additions apart (no fused multiply-add), so every
-// clone, and a candidate in either width of block, gives the same sums.
-template <bool Weighted, bool Wide>
+// row, or of that row and the next (Rows = 2: the next row's sums follow at sums + 16), each over
+// its whole 51 x 51 box. Each candidate's sum adds its pixels in row order, exactly as a plain
+// per-candidate loop would; the sums only run side by side, and two rows at once keep the
+// additions of one from waiting on the last. `Weighted` handles boxes with pixels outside the
+// image or too bright, which count for nothing (and are not counted). The language mode keeps
+// multiplications and additions apart (no fused multiply-add), so every clone, and a candidate in
+// any kind of block, gives the same sums.
+template <bool Weighted, bool Wide, int Rows>
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("avx512f", "avx2", "default")))
 #endif
 void accumulateBlock(const double* window, const double* weight, std::size_t stride, const double* templatePeak,
                      double backgroundMean, double* sums, double* counts) {
-    Lanes s0{}, s1{}, n0{}, n1{};
+    static_assert(Rows == 1 || Rows == 2);
+    constexpr int halves = Wide ? 2 : 1;
+    Lanes s[Rows][halves] = {};
+    Lanes n[Rows][halves] = {};
     const Lanes m = {backgroundMean, backgroundMean, backgroundMean, backgroundMean,
                      backgroundMean, backgroundMean, backgroundMean, backgroundMean};
     for (int dy = 0; dy < maskSide; ++dy) {
@@ -60,41 +65,29 @@ void accumulateBlock(const double* window, const double* weight, std::size_t str
             // Template tables are indexed with dx varying slowest.
             const double t = templatePeak[dx * maskSide + dy];
             const Lanes tp = {t, t, t, t, t, t, t, t};
-            const double* w = wRow + dx;
-            Lanes w0;
-            ORV_LOAD_LANES(w0, w);
-            const Lanes d0 = (w0 - tp) - m;
-            if constexpr (Weighted) {
-                const double* g = gRow + dx;
-                Lanes g0;
-                ORV_LOAD_LANES(g0, g);
-                s0 += g0 * (d0 * d0);
-                n0 += g0;
-            } else {
-                s0 += d0 * d0;
-            }
-            if constexpr (Wide) {
-                Lanes w1;
-                ORV_LOAD_LANES(w1, w + 8);
-                const Lanes d1 = (w1 - tp) - m;
-                if constexpr (Weighted) {
-                    const double* g = gRow + dx;
-                    Lanes g1;
-                    ORV_LOAD_LANES(g1, g + 8);
-                    s1 += g1 * (d1 * d1);
-                    n1 += g1;
-                } else {
-                    s1 += d1 * d1;
+            for (int r = 0; r < Rows; ++r) {
+                for (int h = 0; h < halves; ++h) {
+                    const std::size_t at = std::size_t(r) * stride + std::size_t(dx + 8 * h);
+                    Lanes w;
+                    ORV_LOAD_LANES(w, wRow + at);
+                    const Lanes d = (w - tp) - m;
+                    if constexpr (Weighted) {
+                        Lanes g;
+                        ORV_LOAD_LANES(g, gRow + at);
+                        s[r][h] += g * (d * d);
+                        n[r][h] += g;
+                    } else {
+                        s[r][h] += d * d;
+                    }
                 }
             }
         }
     }
-    __builtin_memcpy(sums, &s0, sizeof s0);
-    if constexpr (Wide) __builtin_memcpy(sums + 8, &s1, sizeof s1);
-    if constexpr (Weighted) {
-        __builtin_memcpy(counts, &n0, sizeof n0);
-        if constexpr (Wide) __builtin_memcpy(counts + 8, &n1, sizeof n1);
-    }
+    for (int r = 0; r < Rows; ++r)
+        for (int h = 0; h < halves; ++h) {
+            __builtin_memcpy(sums + lanesPerBlock * r + 8 * h, &s[r][h], sizeof(Lanes));
+            if constexpr (Weighted) __builtin_memcpy(counts + lanesPerBlock * r + 8 * h, &n[r][h], sizeof(Lanes));
+        }
 }
 
 #undef ORV_LOAD_LANES
@@ -145,47 +138,71 @@ std::pair<int, int> templateSearch(const MeasurementState& state, int k, int x0,
     templatePeak.resize(maskCells);
     for (std::size_t i = 0; i < templatePeak.size(); ++i) templatePeak[i] = shape[i] * o.referencePeak;
 
-    sums.assign(std::size_t((blocks + 1) * lanesPerBlock), 0.0);
-    counts.assign(std::size_t((blocks + 1) * lanesPerBlock), double(maskCells));
-    double best = 1e18;
-    std::pair<int, int> bestOffset{0, 0};
-    for (int sy = -t; sy <= t; ++sy) {
-        // Only the candidates of this row inside the tracking disk are summed, in blocks of 16
-        // and a last one of 8 where that covers them.
-        int from = t + 1, to = -t - 1;
+    // Per row of candidates, the first and last inside the tracking disk (from > to: none).
+    thread_local std::vector<std::pair<int, int>> spans;
+    spans.assign(std::size_t(candidates), {t + 1, -t - 1});
+    for (int sy = -t; sy <= t; ++sy)
         for (int sx = -t; sx <= t; ++sx)
             if (o.trackingDiskMask.at(sx, sy)) {
+                auto& [from, to] = spans[std::size_t(sy + t)];
                 from = std::min(from, sx);
                 to = std::max(to, sx);
             }
-        if (from > to) continue;
+
+    // Two rows of sums for every block across the widest row, and room for a block's overreach.
+    const std::size_t rowSums = std::size_t((blocks + 1) * lanesPerBlock);
+    sums.assign(2 * rowSums, 0.0);
+    counts.assign(2 * rowSums, double(maskCells));
+    double best = 1e18;
+    std::pair<int, int> bestOffset{0, 0};
+    for (int sy = -t; sy <= t;) {
+        // This row and the next together where both have candidates, over the columns either
+        // needs, in blocks of 16 and a last one of 8 where that covers them.
+        const auto [fromA, toA] = spans[std::size_t(sy + t)];
+        if (fromA > toA) {
+            ++sy;
+            continue;
+        }
+        int rows = 1, from = fromA, to = toA;
+        if (sy < t && spans[std::size_t(sy + t + 1)].first <= spans[std::size_t(sy + t + 1)].second) {
+            rows = 2;
+            from = std::min(from, spans[std::size_t(sy + t + 1)].first);
+            to = std::max(to, spans[std::size_t(sy + t + 1)].second);
+        }
         const std::size_t rowStart = std::size_t(sy + t) * stride + std::size_t(from + t);
         for (int done = 0; done <= to - from;) {
             const std::size_t at = rowStart + std::size_t(done);
-            double* blockSums = sums.data() + done;
-            double* blockCounts = counts.data() + done;
             const bool wide = to - from + 1 - done > lanesPerBlock / 2;
-            if (allUsable && wide)
-                accumulateBlock<false, true>(window.data() + at, weight.data() + at, stride, templatePeak.data(),
-                                             backgroundMean, blockSums, blockCounts);
-            else if (allUsable)
-                accumulateBlock<false, false>(window.data() + at, weight.data() + at, stride, templatePeak.data(),
-                                              backgroundMean, blockSums, blockCounts);
-            else if (wide)
-                accumulateBlock<true, true>(window.data() + at, weight.data() + at, stride, templatePeak.data(),
-                                            backgroundMean, blockSums, blockCounts);
+            const auto run = [&](auto block) {
+                // Block sums for the rows are kept lanesPerBlock apart, then moved to their row's place.
+                double blockSums[2 * lanesPerBlock], blockCounts[2 * lanesPerBlock];
+                block(window.data() + at, weight.data() + at, stride, templatePeak.data(), backgroundMean, blockSums,
+                      blockCounts);
+                const int lanes = wide ? lanesPerBlock : lanesPerBlock / 2;
+                for (int r = 0; r < rows; ++r)
+                    for (int l = 0; l < lanes; ++l) {
+                        sums[std::size_t(r) * rowSums + std::size_t(done + l)] = blockSums[r * lanesPerBlock + l];
+                        if (!allUsable)
+                            counts[std::size_t(r) * rowSums + std::size_t(done + l)] = blockCounts[r * lanesPerBlock + l];
+                    }
+            };
+            if (allUsable)
+                wide ? (rows == 2 ? run(accumulateBlock<false, true, 2>) : run(accumulateBlock<false, true, 1>))
+                     : (rows == 2 ? run(accumulateBlock<false, false, 2>) : run(accumulateBlock<false, false, 1>));
             else
-                accumulateBlock<true, false>(window.data() + at, weight.data() + at, stride, templatePeak.data(),
-                                             backgroundMean, blockSums, blockCounts);
+                wide ? (rows == 2 ? run(accumulateBlock<true, true, 2>) : run(accumulateBlock<true, true, 1>))
+                     : (rows == 2 ? run(accumulateBlock<true, false, 2>) : run(accumulateBlock<true, false, 1>));
             done += wide ? lanesPerBlock : lanesPerBlock / 2;
         }
-        for (int sx = from; sx <= to; ++sx) {
-            if (!o.trackingDiskMask.at(sx, sy)) continue;
-            const std::size_t c = std::size_t(sx - from);
-            const double score = counts[c] == 0 ? 1e18 : std::sqrt(sums[c]) / counts[c];
-            if (score < best) {
-                best = score;
-                bestOffset = {sx, sy};
+        for (int r = 0; r < rows; ++r, ++sy) {
+            for (int sx = from; sx <= to; ++sx) {
+                if (!o.trackingDiskMask.at(sx, sy)) continue;
+                const std::size_t c = std::size_t(r) * rowSums + std::size_t(sx - from);
+                const double score = counts[c] == 0 ? 1e18 : std::sqrt(sums[c]) / counts[c];
+                if (score < best) {
+                    best = score;
+                    bestOffset = {sx, sy};
+                }
             }
         }
     }
