@@ -263,6 +263,11 @@ void measureObject(MeasurementState& state, int k, const MeasureContext& context
     distanceIndex.fill(-1);
     fit.clear();
     distances.clear();
+    // Unsmoothed samples are whole numbers, so every partial sum of them is exact in a double and
+    // summing them as integers gives the same sums to the bit, without each addition waiting on
+    // the last.
+    std::int64_t apertureWhole = 0, backgroundWhole = 0;
+    std::uint16_t brightest = 0;
     for (int dy = -maskHalf; dy <= maskHalf; ++dy) {
         const int y = cy + dy;
         if (y < 0 || y >= height) continue;
@@ -270,15 +275,27 @@ void measureObject(MeasurementState& state, int k, const MeasureContext& context
             const int x = cx + dx;
             if (x < 0 || x >= width) continue;
             const std::uint16_t sample = src.sampleAt(x, y);
-            const double v = smoothing ? smoothed[std::size_t(maskIndex(dx, dy))] : double(sample);
-            if (v > peak) peak = v;
-            if (o.apertureMask.at(dx, dy)) {
-                apertureSum += v;
-                ++apertureCount;
-            }
-            if (o.backgroundMask.at(dx, dy)) {
-                backgroundSum += v;
-                ++backgroundCount;
+            if (smoothing) {
+                const double v = smoothed[std::size_t(maskIndex(dx, dy))];
+                if (v > peak) peak = v;
+                if (o.apertureMask.at(dx, dy)) {
+                    apertureSum += v;
+                    ++apertureCount;
+                }
+                if (o.backgroundMask.at(dx, dy)) {
+                    backgroundSum += v;
+                    ++backgroundCount;
+                }
+            } else {
+                brightest = std::max(brightest, sample);
+                if (o.apertureMask.at(dx, dy)) {
+                    apertureWhole += sample;
+                    ++apertureCount;
+                }
+                if (o.backgroundMask.at(dx, dy)) {
+                    backgroundWhole += sample;
+                    ++backgroundCount;
+                }
             }
             if (!o.fitDiskMask.at(dx, dy) || (deep ? sample == 65535 : sample >= 255)) continue;
             const int r2 = dx * dx + dy * dy;
@@ -289,6 +306,11 @@ void measureObject(MeasurementState& state, int k, const MeasureContext& context
             }
             fit.push_back({double(sample), r2, index});
         }
+    }
+    if (!smoothing) {
+        peak = double(brightest);
+        apertureSum = double(apertureWhole);
+        backgroundSum = double(backgroundWhole);
     }
     const double backgroundMean = backgroundCount ? backgroundSum / backgroundCount : backgroundSum / 100;
     const double netSignal = apertureSum - apertureCount * backgroundMean;
