@@ -56,7 +56,7 @@ TEST(TemplateSearchTest, MatchesThePlainLoopsOnNoisyFramesAndAtTheEdges) {
     std::uniform_real_distribution<double> where(-3, 3);
     int cases = 0;
     for (int depth : {8, 16})
-        for (int radius : {0, 3, 6, 12})
+        for (int radius : {0, 1, 3, 5, 6, 12, 25})
             for (auto [cx, cy] : {std::pair{80, 60}, {4, 60}, {80, 117}, {158, 2}}) {
                 MeasurementState state;
                 const double scale = depth == 16 ? 200 : 1;
@@ -76,7 +76,7 @@ TEST(TemplateSearchTest, MatchesThePlainLoopsOnNoisyFramesAndAtTheEdges) {
                     << depth << " bits, radius " << radius << " at " << cx << "," << cy;
                 ++cases;
             }
-    EXPECT_EQ(cases, 32);
+    EXPECT_EQ(cases, 56);
 }
 
 TEST(TemplateSearchTest, AnObjectWithoutATemplateDoesNotMove) {
