@@ -266,8 +266,18 @@ void measureObject(MeasurementState& state, int k, const MeasureContext& context
     // Unsmoothed samples are whole numbers, so every partial sum of them is exact in a double and
     // summing them as integers gives the same sums to the bit, without each addition waiting on
     // the last.
-    std::int64_t apertureWhole = 0, backgroundWhole = 0;
-    std::uint16_t brightest = 0;
+    std::int64_t apertureWhole = 0, backgroundWhole = 0, brightest = 0;
+    const auto add = [&](int dx, int dy, auto v, auto& top, auto& aperture, auto& background) {
+        if (v > top) top = v;
+        if (o.apertureMask.at(dx, dy)) {
+            aperture += v;
+            ++apertureCount;
+        }
+        if (o.backgroundMask.at(dx, dy)) {
+            background += v;
+            ++backgroundCount;
+        }
+    };
     for (int dy = -maskHalf; dy <= maskHalf; ++dy) {
         const int y = cy + dy;
         if (y < 0 || y >= height) continue;
@@ -275,28 +285,10 @@ void measureObject(MeasurementState& state, int k, const MeasureContext& context
             const int x = cx + dx;
             if (x < 0 || x >= width) continue;
             const std::uint16_t sample = src.sampleAt(x, y);
-            if (smoothing) {
-                const double v = smoothed[std::size_t(maskIndex(dx, dy))];
-                if (v > peak) peak = v;
-                if (o.apertureMask.at(dx, dy)) {
-                    apertureSum += v;
-                    ++apertureCount;
-                }
-                if (o.backgroundMask.at(dx, dy)) {
-                    backgroundSum += v;
-                    ++backgroundCount;
-                }
-            } else {
-                brightest = std::max(brightest, sample);
-                if (o.apertureMask.at(dx, dy)) {
-                    apertureWhole += sample;
-                    ++apertureCount;
-                }
-                if (o.backgroundMask.at(dx, dy)) {
-                    backgroundWhole += sample;
-                    ++backgroundCount;
-                }
-            }
+            if (smoothing)
+                add(dx, dy, smoothed[std::size_t(maskIndex(dx, dy))], peak, apertureSum, backgroundSum);
+            else
+                add(dx, dy, std::int64_t(sample), brightest, apertureWhole, backgroundWhole);
             if (!o.fitDiskMask.at(dx, dy) || (deep ? sample == 65535 : sample >= 255)) continue;
             const int r2 = dx * dx + dy * dy;
             int& index = distanceIndex[std::size_t(r2)];
