@@ -177,8 +177,10 @@ EdgeSmoothing measureEdgeSmoothing(const FrameArray& frames, std::int32_t eventF
 double largestStarDiameterMas(double magV, double colourBV);
 
 // What the draws' truths may be beside the model's or the colours' patterns: each smoothed further
-// by a star disk drawn from `disk` by its weights; and a factor on the noise where the residuals
-// show more than any of these explains.
+// by a star disk drawn from `disk` by its weights, standing where the fit would put that disk's
+// model (`EdgeSmoothing::shifts`) and timed by that model's own fit, the point fit's offset from it
+// on the measured edge added; and a factor on the noise where the residuals show more than any of
+// these explains.
 struct DrawTruths {
     const EdgeSmoothing* disk = nullptr;
     double noiseFactor = 1;
