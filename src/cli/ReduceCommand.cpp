@@ -3,6 +3,9 @@
 // the click on the graph, the ranges, the model settings, the fit and the results list.
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <limits>
 #include <cmath>
 #include <iostream>
 #include <sstream>
@@ -18,6 +21,8 @@
 #include "display/FittedCurve.h"
 #include "display/LightCurveGraph.h"
 #include "display/RecordingCanvas.h"
+#include "eventfit/EventSearch.h"
+#include "ui/Identifire1.h"
 
 namespace orv::cli {
 
@@ -32,6 +37,21 @@ constexpr const char* reduceUsage =
     "         [--event-frame F ...] [--graph FILE.png] [--save FILE.ovx] [--export-lightcurve FILE.csv] [--json]\n"
     "   or: orvanta-cli reduce --load FILE.ovx [--prediction FILE.xml [--event I]] [--event-frame F ...]\n"
     "         [--graph FILE.png] [--save FILE.ovx] [--export-lightcurve FILE.csv] [--json]\n"
+    "   or: orvanta-cli reduce --light-curve FILE [--column NAME|N] [--reference NAME|N ...]\n"
+    "         [--stamps start|mid|end] [--exposure MS] [--offset-ms X] [--date YYYY-MM-DD] [--epoch WHEN]\n"
+    "         [--prediction FILE.xml [--event I]] [--distance-au A | --distance-km D] [--velocity KM/S]\n"
+    "         [--bv B] [--star-diameter-mas M] [--magnitude V]\n"
+    "         (--event-frame F | --event-time hh:mm:ss.s) [event options] ... | --find-events\n"
+    "         [--graph FILE.png] [--save FILE.ovx] [--export-lightcurve FILE.csv] [--json]\n"
+    "--light-curve takes a light curve measured by another program (PyMovie, Tangra, the timing CSV\n"
+    "PyOTE reads, or a table of time and flux) instead of a video: --event-frame is the file's own frame\n"
+    "number, --stamps what its times mark (the default is what the program that wrote it means),\n"
+    "--exposure the exposure where shorter than the frame interval, --offset-ms a delay to add to every\n"
+    "time (negative to take it off), --date the date of its first line where the file gives none, --epoch\n"
+    "the instant (YYYY-MM-DD[Thh:mm:ss]) a table's seconds count from. --find-events finds the likeliest\n"
+    "disappearance and reappearance and fits both, or reports a miss. The geometry options type the\n"
+    "event into the identification window (over a prediction's values, one by one).\n"
+    "--event-time takes the frame whose exposure middle is nearest that time of day.\n"
     "Each --event-frame starts an event; the options after it (up to the next one) are that event's.\n"
     "Event options given before the first --event-frame apply to every event.\n"
     "--save writes the measurement result file after the events (without any, after the run);\n"
@@ -43,13 +63,15 @@ constexpr const char* reduceUsage =
     "         time-keep, method, stability, transparency, time-evidence or time-log; ROW counts the\n"
     "         report tab's result rows from 1.\n";
 
-const std::vector<std::string> eventValueOptions = {"--event-frame", "--pre",         "--post",
+const std::vector<std::string> eventValueOptions = {"--event-frame", "--event-time", "--pre",         "--post",
                                                     "--fit-range",   "--contact-angle", "--step-height",
                                                     "--time-diff",   "--auto-fit"};
 const std::vector<std::string> eventFlags = {"--predicted-drop", "--add", "--miss"};
 
 struct EventRequest {
     int frame = 0;
+    std::optional<double> frameNumber;  // --event-frame as given (a light curve's frames may be decimals)
+    std::optional<std::string> timeText; // --event-time
     std::optional<std::pair<int, int>> pre, post, fitRange;
     std::optional<std::string> contactAngle, stepHeight, timeDifference;
     std::optional<int> autoFit;
@@ -234,6 +256,196 @@ void writeEventJson(JsonWriter& j, const ui::TForm1& form, const EventRequest& e
     j.endObject();
 }
 
+bool parseNumber(const std::string& text, double& out) {
+    const char* first = text.data() + (!text.empty() && text[0] == '+' ? 1 : 0);
+    const auto [ptr, ec] = std::from_chars(first, text.data() + text.size(), out);
+    return !text.empty() && ec == std::errc() && ptr == text.data() + text.size() && std::isfinite(out);
+}
+
+// What the options say of a light curve's file and times.
+std::string readLightCurveOptions(const Arguments& args, LightCurveReadOptions& read, LightCurveLoadOptions& load) {
+    load.column = args.option("--column");
+    load.references = args.options("--reference");
+    if (auto v = args.option("--stamps")) {
+        if (*v == "start") load.stamps = StampPoint::Start;
+        else if (*v == "mid") load.stamps = StampPoint::Mid;
+        else if (*v == "end") load.stamps = StampPoint::End;
+        else return "--stamps is start, mid or end";
+    }
+    if (auto v = args.option("--exposure")) {
+        double ms = 0;
+        if (!parseNumber(*v, ms) || ms <= 0) return "--exposure takes a positive number of milliseconds";
+        load.exposureMs = ms;
+    }
+    if (auto v = args.option("--offset-ms"))
+        if (!parseNumber(*v, load.offsetMs)) return "--offset-ms takes a number of milliseconds";
+    if (auto v = args.option("--date")) {
+        read.date = parseDateText(*v);
+        if (!read.date) return "--date takes a date YYYY-MM-DD, got " + *v;
+    }
+    if (auto v = args.option("--epoch")) {
+        // A date, or a date and time of day joined by T or a space.
+        const std::string text = *v;
+        read.epoch = parseDateText(text.substr(0, 10));
+        if (read.epoch && text.size() > 11 && (text[10] == 'T' || text[10] == ' ')) {
+            const auto time = parseTimeOfDayText(text.substr(11));
+            read.epoch = time ? std::optional<TickTime>(addTicks(*read.epoch, *time)) : std::nullopt;
+        } else if (text.size() != 10) {
+            read.epoch.reset();
+        }
+        if (!read.epoch) return "--epoch takes YYYY-MM-DD or YYYY-MM-DDThh:mm:ss.s, got " + text;
+    }
+    return {};
+}
+
+// The event's geometry as the options give it, for the identification window's boxes.
+struct Geometry {
+    std::optional<double> distanceKm, velocityKmS, colourBV, diameterMas, magnitude;
+    bool any() const { return distanceKm || velocityKmS || colourBV || diameterMas || magnitude; }
+};
+
+std::string readGeometry(const Arguments& args, Geometry& g) {
+    struct Option {
+        const char* name;
+        std::optional<double>* out;
+        double scale;
+        bool positive;
+    };
+    if (args.option("--distance-au") && args.option("--distance-km"))
+        return "--distance-au and --distance-km give the same distance; give one";
+    constexpr double kmPerAu = 149'597'870.7;
+    for (const Option& o : {Option{"--distance-km", &g.distanceKm, 1.0, true},
+                            Option{"--distance-au", &g.distanceKm, kmPerAu, true},
+                            Option{"--velocity", &g.velocityKmS, 1.0, true}, Option{"--bv", &g.colourBV, 1.0, false},
+                            Option{"--star-diameter-mas", &g.diameterMas, 1.0, false},
+                            Option{"--magnitude", &g.magnitude, 1.0, false}}) {
+        auto v = args.option(o.name);
+        if (!v) continue;
+        double x = 0;
+        if (!parseNumber(*v, x) || (o.positive && x <= 0) || (!o.positive && std::string(o.name) == "--star-diameter-mas" && x < 0))
+            return std::string(o.name) + (o.positive ? " takes a positive number" : " takes a number");
+        *o.out = x * o.scale;
+    }
+    return {};
+}
+
+// Types the geometry into the identification window's boxes, as a person would.
+void typeGeometry(ui::TIdentifire& id, const Geometry& g) {
+    const auto number = [](double v) {
+        std::ostringstream out;
+        out.precision(10);
+        out << v;
+        return out.str();
+    };
+    if (g.distanceKm) id.Edit17.text = number(*g.distanceKm);
+    if (g.velocityKmS) id.Edit18.text = number(*g.velocityKmS * 1000.0); // the box holds m/s
+    if (g.colourBV) id.Edit8.text = number(*g.colourBV);
+    if (g.diameterMas) id.Edit10.text = number(*g.diameterMas);
+    if (g.magnitude) id.Edit6.text = number(*g.magnitude);
+}
+
+// The frame an event request names: a light curve's own frame number, a video's frame, or the
+// frame whose exposure middle lies nearest a time of day.
+std::string resolveEventFrame(const ui::TForm1& form, EventRequest& e) {
+    const MeasurementState& state = form.state();
+    const auto& curve = form.lightCurve();
+    if (e.frameNumber && curve) {
+        e.frame = rowOfFrameNumber(*curve, *e.frameNumber);
+        if (e.frame < 0 || std::fabs(curve->frameNumbers[std::size_t(e.frame)] - *e.frameNumber) > 0.5)
+            return "--event-frame " + fixed(*e.frameNumber, 2) + " is not a frame of the light curve";
+        return {};
+    }
+    if (!e.timeText) return {};
+    const std::int64_t timeOfDay = *parseTimeOfDayText(*e.timeText);
+    const std::int32_t first = state.runRange.runStart, last = state.runRange.runEnd;
+    if (state.frames.empty() || first < 0 || last >= std::int32_t(state.frames.size())) return "there is no run";
+    const TickTime start = state.frameRecord(first).exposureMidTime;
+    // The day of the run's first frame, or the next when the run passes midnight.
+    TickTime wanted = start - start % ticksPerDay + timeOfDay;
+    if (wanted < start - ticksPerDay / 2) wanted += ticksPerDay;
+    std::int32_t best = -1;
+    std::int64_t distance = std::numeric_limits<std::int64_t>::max();
+    for (std::int32_t i = first; i <= last; ++i) {
+        const FrameRecord& f = state.frameRecord(i);
+        if (!f.measured || f.exposureMidTime <= 0) continue;
+        const std::int64_t d = std::llabs(f.exposureMidTime - wanted);
+        if (d < distance) {
+            distance = d;
+            best = i;
+        }
+    }
+    if (best < 0) return "--event-time " + *e.timeText + ": no measured frame has a time";
+    const double intervalTicks = std::max(state.fittedIntervalMs, 1.0) * double(ticksPerMillisecond);
+    if (double(distance) > 2 * intervalTicks) return "--event-time " + *e.timeText + " is outside the run";
+    e.frame = best;
+    return {};
+}
+
+// Searches the run's light for its likeliest event and makes its two edges the events to fit.
+EventSearch findEventsInRun(const ui::TForm1& form, const EventRequest& defaults, std::vector<EventRequest>& events) {
+    const MeasurementState& state = form.state();
+    const std::int32_t first = state.runRange.runStart, last = state.runRange.runEnd;
+    std::vector<double> values;
+    for (std::int32_t i = first; i <= last && i < std::int32_t(state.frames.size()); ++i)
+        values.push_back(state.frameRecord(i).object(1).netSignal);
+    const EventSearch found = searchEvent(values);
+    if (!found.found) return found;
+    // The disappearance's edge lies in the first dark frame or just before it; the reappearance's in
+    // the first frame lit again. The fit finds each within its frame.
+    EventRequest d = defaults, r = defaults;
+    d.frame = first + found.first;
+    r.frame = std::min(last, first + found.last + 1);
+    d.frameNumber.reset();
+    r.frameNumber.reset();
+    events = {d, r};
+    return found;
+}
+
+std::string searchText(const ui::TForm1& form, const EventSearch& s) {
+    const MeasurementState& state = form.state();
+    const std::int32_t first = state.runRange.runStart;
+    if (!s.found)
+        return "no event found: the deepest drop (" + fixed(s.drop, 2) + ", frames " + std::to_string(first + s.first) +
+               ".." + std::to_string(first + s.last) + ") could be noise, p " + fixed(s.probability, 4) +
+               "; the smallest drop of its length seen beyond a 1 % false alarm is " + fixed(s.smallestDetectableDrop, 2);
+    return "event found: frames " + std::to_string(first + s.first) + ".." + std::to_string(first + s.last) +
+           " dark (" + std::to_string(s.last - s.first + 1) + " frames), drop " + fixed(s.drop, 2) + ", " +
+           fixed(s.statistic, 1) + " sigma, false alarm p " + fixed(s.probability, 4);
+}
+
+void writeSearchJson(JsonWriter& j, const ui::TForm1& form, const EventSearch& s) {
+    const std::int32_t first = form.state().runRange.runStart;
+    j.key("eventSearch").beginObject();
+    j.key("found").value(s.found);
+    j.key("firstDarkFrame").value(first + s.first);
+    j.key("lastDarkFrame").value(first + s.last);
+    j.key("drop").value(s.drop);
+    j.key("statistic").value(s.statistic);
+    j.key("falsePositiveProbability").value(s.probability);
+    j.key("draws").value(s.draws);
+    j.key("sigma").value(s.sigma);
+    j.key("smallestDetectableDrop").value(s.smallestDetectableDrop);
+    j.endObject();
+}
+
+void writeLightCurveJson(JsonWriter& j, const LightCurveSeries& c) {
+    j.key("lightCurve").beginObject();
+    j.key("file").value(c.fileName);
+    j.key("form").value(lightCurveFormName(c.form));
+    j.key("program").value(c.program);
+    j.key("column").value(c.targetName);
+    j.key("stamps").value(stampPointName(c.stamps));
+    j.key("stampsSource").value(c.stampsGiven ? "given" : c.stampsFromFile ? "file" : "program default");
+    j.key("intervalMs").value(c.intervalMs);
+    j.key("exposureMs").value(c.exposureMs);
+    j.key("offsetMs").value(c.offsetMs);
+    j.key("rows").value(static_cast<std::int64_t>(c.rows()));
+    std::int64_t missing = 0;
+    for (const LightCurveGap& g : c.gaps) missing += g.count;
+    j.key("missingExposures").value(missing);
+    j.endObject();
+}
+
 // Opening done: the objects placed, the LED correction and the measurement run.
 int measureVideo(VideoSession& session, const Arguments& args, const std::vector<std::pair<int, int>>& points,
                  std::optional<int> from, std::optional<int> to) {
@@ -288,8 +500,12 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
     std::vector<std::string> globalValues = {"--settings", "--object", "--from",  "--to",  "--flash",
                                              "--seconds",  "--prediction", "--event", "--graph",
                                              "--save",     "--load",       "--report-dir", "--today",
-                                             "--report-item", "--note",    "--remarks", "--export-lightcurve"};
-    const std::vector<std::string> globalOnlyFlags = {"--led-auto", "--json", "--help"};
+                                             "--report-item", "--note",    "--remarks", "--export-lightcurve",
+                                             "--light-curve", "--column", "--reference", "--stamps",
+                                             "--exposure", "--offset-ms", "--date", "--epoch",
+                                             "--distance-au", "--distance-km", "--velocity", "--bv",
+                                             "--star-diameter-mas", "--magnitude"};
+    const std::vector<std::string> globalOnlyFlags = {"--led-auto", "--json", "--help", "--find-events"};
     // The words of the observation go to the first group wherever they stand; each --event-frame
     // starts the words of one event.
     std::vector<std::vector<std::string>> groups(1);
@@ -297,7 +513,7 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
         return std::find(list.begin(), list.end(), w) != list.end();
     };
     for (std::size_t i = 0; i < words.size(); ++i) {
-        if (words[i] == "--event-frame") groups.emplace_back();
+        if (words[i] == "--event-frame" || words[i] == "--event-time") groups.emplace_back();
         if (isIn(globalValues, words[i]) || isIn(globalOnlyFlags, words[i]) || groups.size() == 1) {
             groups[0].push_back(words[i]);
             if (isIn(globalValues, words[i]) && i + 1 < words.size()) groups[0].push_back(words[++i]);
@@ -316,7 +532,23 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
     if (!args.valid()) return fail(exitUsage, args.error());
     const std::optional<std::string> loadFile = args.option("--load");
     const std::optional<std::string> saveFile = args.option("--save");
-    if (args.positional().size() != (loadFile ? 0u : 1u)) return fail(exitUsage, reduceUsage);
+    // A light curve named where the video goes is taken as one.
+    std::optional<std::string> lightCurveFile = args.option("--light-curve");
+    if (!lightCurveFile && !loadFile && args.positional().size() == 1 && isLightCurveFileName(args.positional()[0]))
+        lightCurveFile = args.positional()[0];
+    const bool fromFile = loadFile || lightCurveFile;
+    if (loadFile && lightCurveFile) return fail(exitUsage, "--load and --light-curve each bring a run; give one");
+    if (args.positional().size() != (fromFile ? (lightCurveFile && !args.option("--light-curve") ? 1u : 0u) : 1u))
+        return fail(exitUsage, reduceUsage);
+    if (!lightCurveFile)
+        for (const char* only : {"--column", "--reference", "--stamps", "--exposure", "--offset-ms", "--date", "--epoch"})
+            if (args.option(only)) return fail(exitUsage, std::string(only) + " goes with --light-curve");
+    if (lightCurveFile)
+        for (const char* measuring : {"--settings", "--object", "--from", "--to", "--flash"})
+            if (args.option(measuring))
+                return fail(exitUsage, std::string(measuring) + " measures a video; a light curve is measured already");
+    if (lightCurveFile && args.flag("--led-auto"))
+        return fail(exitUsage, "--led-auto reads a video's LED; a light curve's times are the file's");
     if (loadFile)
         for (const char* measuring : {"--settings", "--object", "--from", "--to", "--flash"})
             if (args.option(measuring))
@@ -324,7 +556,9 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
     if (loadFile && args.flag("--led-auto"))
         return fail(exitUsage, "--led-auto measures a video; --load takes the run from the file");
     const std::optional<std::string> exportFile = args.option("--export-lightcurve");
-    if (groups.size() < 2 && !loadFile && !saveFile && !exportFile)
+    const bool findEvents = args.flag("--find-events");
+    if (findEvents && groups.size() > 1) return fail(exitUsage, "--find-events finds the events; give no --event-frame");
+    if (groups.size() < 2 && !loadFile && !saveFile && !exportFile && !findEvents && !lightCurveFile)
         return fail(exitUsage, "at least one --event-frame F is needed");
     std::optional<ReportRequest> reportRequest;
     if (auto folder = args.option("--report-dir")) {
@@ -344,8 +578,18 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
         if (!group.valid()) return fail(exitUsage, group.error());
         if (!group.positional().empty()) return fail(exitUsage, "unexpected " + group.positional()[0]);
         EventRequest e = defaults;
-        if (!parseInt(*group.option("--event-frame"), e.frame))
-            return fail(exitUsage, "--event-frame needs a frame number");
+        const auto frameText = group.option("--event-frame");
+        e.timeText = group.option("--event-time");
+        if (frameText && e.timeText) return fail(exitUsage, "an event takes --event-frame or --event-time, not both");
+        if (frameText) {
+            double number = 0;
+            if (!parseNumber(*frameText, number)) return fail(exitUsage, "--event-frame needs a frame number");
+            e.frameNumber = number;
+            if (!lightCurveFile && (number != std::floor(number) || !parseInt(*frameText, e.frame)))
+                return fail(exitUsage, "--event-frame needs a frame number");
+        } else if (!parseTimeOfDayText(*e.timeText)) {
+            return fail(exitUsage, "--event-time needs a time of day hh:mm:ss.s, got " + *e.timeText);
+        }
         if (auto problem = readEventOptions(group, e); !problem.empty()) return fail(exitUsage, problem);
         events.push_back(e);
     }
@@ -356,7 +600,7 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
         if (!parsePoint(text, p)) return fail(exitUsage, "--object needs X,Y, got " + text);
         points.push_back(p);
     }
-    if (points.empty() && !loadFile) return fail(exitUsage, "at least one --object X,Y is needed (the target first)");
+    if (points.empty() && !fromFile) return fail(exitUsage, "at least one --object X,Y is needed (the target first)");
     if (points.size() > std::size_t(objectCount)) return fail(exitUsage, "at most 10 objects can be measured");
     std::optional<int> from, to, eventIndex;
     const auto intOption = [&](const char* name, std::optional<int>& out) {
@@ -375,13 +619,22 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
     if (!flashes.empty() && args.flag("--led-auto"))
         return fail(exitUsage, "--led-auto and --flash choose the flashes in two ways; give one");
 
-    auto opened = loadFile ? loadResultSession(*loadFile, context)
-                           : openVideoSession(args.positional()[0], args.option("--settings"), context);
+    LightCurveReadOptions lightRead;
+    LightCurveLoadOptions lightLoad;
+    if (lightCurveFile)
+        if (auto problem = readLightCurveOptions(args, lightRead, lightLoad); !problem.empty())
+            return fail(exitUsage, problem);
+    Geometry geometry;
+    if (auto problem = readGeometry(args, geometry); !problem.empty()) return fail(exitUsage, problem);
+
+    auto opened = loadFile         ? loadResultSession(*loadFile, context)
+                  : lightCurveFile ? openLightCurveSession(*lightCurveFile, lightRead, lightLoad, context)
+                                   : openVideoSession(args.positional()[0], args.option("--settings"), context);
     if (auto* code = std::get_if<int>(&opened)) return *code;
     VideoSession& session = *std::get<std::unique_ptr<VideoSession>>(opened);
     ui::TForm1& form = *session.form;
     MeasurementState& state = form.state();
-    if (!loadFile)
+    if (!fromFile)
         if (int code = measureVideo(session, args, points, from, to); code != exitDone) return code;
 
     // The identification: the window opened with its button (which fills the observer, site and
@@ -403,11 +656,36 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
                                        std::to_string(id.ListBox1.items.size()) + " lines");
         id.ListBox1.itemIndex = index;
         id.ListBox1Click();
+        typeGeometry(id, geometry);
         id.Button4Click();
         if (!id.identificationApplied) return fail(exitUnusableInput, "the event could not be identified");
+    } else if (geometry.any()) {
+        // No prediction: the event's geometry typed into the window's boxes and applied.
+        if (!id.visible) form.SpeedButton11Click();
+        typeGeometry(id, geometry);
+        id.Button4Click();
+        if (!id.identificationApplied)
+            return fail(exitUsage, "the event's geometry needs a distance (--distance-au or --distance-km) and "
+                                   "a shadow velocity (--velocity)");
     } else if (loadFile && id.identificationApplied) {
         id.Button4Click();
     }
+
+    // The events: found in the light curve, or where they were given.
+    JsonWriter search;
+    std::optional<EventSearch> found;
+    if (findEvents) {
+        found = findEventsInRun(form, defaults, events);
+        if (!found->done) return fail(exitUnusableInput, "the run is too short to search for an event");
+    }
+    for (EventRequest& e : events)
+        if (auto problem = resolveEventFrame(form, e); !problem.empty()) return fail(exitUsage, problem);
+    std::vector<int> edges;
+    for (const EventRequest& e : events) edges.push_back(e.frame);
+    std::sort(edges.begin(), edges.end());
+    const std::array<ui::UpDown, 6> startRanges = {form.UpDown12, form.UpDown13, form.UpDown14,
+                                                   form.UpDown15, form.UpDown16, form.UpDown17};
+    bool shrunk = false;
 
     JsonWriter j;
     j.beginObject();
@@ -421,6 +699,20 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
         form.Image4MouseUp(r.graphX, r.graphY);
         if (state.runRange.eventFrame != e.frame)
             return fail(exitUsage, "--event-frame " + std::to_string(e.frame) + " could not be clicked on the graph");
+        // A short event: the ranges stay between its two edges (given ranges stand as given).
+        bool shrinkHere = false;
+        if (!e.pre && !e.post && !e.fitRange) {
+            if (shrunk) {
+                ui::UpDown* controls[] = {&form.UpDown12, &form.UpDown13, &form.UpDown14,
+                                          &form.UpDown15, &form.UpDown16, &form.UpDown17};
+                for (std::size_t k = 0; k < startRanges.size(); ++k) *controls[k] = startRanges[k];
+            }
+            std::optional<std::int32_t> previous, next;
+            if (auto it = std::lower_bound(edges.begin(), edges.end(), e.frame); it != edges.begin()) previous = *(it - 1);
+            if (auto it = std::upper_bound(edges.begin(), edges.end(), e.frame); it != edges.end()) next = *it;
+            shrinkHere = form.keepRangesBetweenEdges(previous, next);
+        }
+        shrunk = shrinkHere;
         if (e.pre)
             if (auto problem = setRange(form.UpDown12, form.UpDown13, *e.pre, "--pre"); !problem.empty())
                 return fail(exitUsage, problem);
@@ -467,6 +759,11 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
                 line += ", simulated 1 sigma " + intervalText(one, 1) + " ms";
             }
             if (form.falseAlarm().done) line += ", false alarm p " + fixed(form.falseAlarm().probability, 4);
+            if (shrinkHere)
+                line += ", ranges kept between the edges: pre " + std::to_string(form.UpDown12.position) + ".." +
+                        std::to_string(form.UpDown13.position) + ", post " + std::to_string(form.UpDown14.position) +
+                        ".." + std::to_string(form.UpDown15.position) + ", fit " +
+                        std::to_string(form.UpDown16.position) + ".." + std::to_string(form.UpDown17.position);
             if (const ModelFitTest& test = form.modelFit(); test.done) {
                 line += ", model fit chi-square " + fixed(test.chi2, 1) + "/" + std::to_string(test.dof) + " p " +
                         fixed(test.probability, 4);
@@ -517,6 +814,8 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
         j.key("resultsList");
         writeRows(j, form.StringGrid3.cells, 1);
         j.key("defaultModelGeometry").value(form.defaultModelGeometryUsed());
+        if (const auto& curve = form.lightCurve()) writeLightCurveJson(j, *curve);
+        if (found) writeSearchJson(j, form, *found);
         if (reportRequest) {
             j.key("report");
             writeReportJson(j, session, reportOutcome);
@@ -527,6 +826,8 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
     printMessages(session);
     if (form.defaultModelGeometryUsed())
         std::cout << "no event identified: the model takes a distance of 3e8 km and a shadow velocity of 8 km/s\n";
+    if (const auto& curve = form.lightCurve()) std::cout << curve->description() << '\n';
+    if (found) std::cout << searchText(form, *found) << '\n';
     for (const auto& line : eventLines) std::cout << line << '\n';
     if (reportRequest) {
         std::cout << "reports written to " << reportRequest->folder << ":";

@@ -13,6 +13,8 @@ std::variant<std::unique_ptr<VideoSession>, int> openVideoSession(const std::str
     // The window's command line would load a result file instead of opening a video.
     if (isResultFileName(video))
         return fail(exitUsage, video + " is a measurement result file, not a video: reduce --load takes it up");
+    if (isLightCurveFileName(video))
+        return fail(exitUsage, video + " is a light curve, not a video: reduce --light-curve " + video + " times it");
     auto session = std::make_unique<VideoSession>();
     session->windows = std::make_unique<ui::OrvantaWindows>(session->port, context.programDir);
     session->form = &session->windows->form1;
@@ -21,6 +23,22 @@ std::variant<std::unique_ptr<VideoSession>, int> openVideoSession(const std::str
     session->opening = *session->form->handleCommandLine(commandLine);
     if (session->opening.outcome != VideoOpenOutcome::Opened)
         return fail(exitUnusableInput, session->opening.message);
+    return session;
+}
+
+std::variant<std::unique_ptr<VideoSession>, int> openLightCurveSession(const std::string& file,
+                                                                       const LightCurveReadOptions& read,
+                                                                       const LightCurveLoadOptions& load,
+                                                                       const CliContext& context) {
+    auto session = std::make_unique<VideoSession>();
+    session->windows = std::make_unique<ui::OrvantaWindows>(session->port, context.programDir);
+    session->form = &session->windows->form1;
+    const std::size_t before = session->port.messages.size();
+    if (!session->form->openLightCurve(file, read, load)) {
+        const auto* problem = firstProblem(session->port, before);
+        return fail(exitUnusableInput, problem ? problem->text : file + " could not be opened as a light curve");
+    }
+    session->opening.outcome = VideoOpenOutcome::Opened;
     return session;
 }
 

@@ -35,6 +35,14 @@ std::variant<std::unique_ptr<VideoSession>, int> openVideoSession(const std::str
 std::variant<std::unique_ptr<VideoSession>, int> loadResultSession(const std::string& file,
                                                                    const CliContext& context);
 
+// Starts the windows without a video and opens `file` as a light curve measured by another
+// program, as "Open light curve..." does. On failure returns the exit code after printing the
+// window's reason.
+std::variant<std::unique_ptr<VideoSession>, int> openLightCurveSession(const std::string& file,
+                                                                       const LightCurveReadOptions& read,
+                                                                       const LightCurveLoadOptions& load,
+                                                                       const CliContext& context);
+
 // The first warning or error the windows showed since message `from`, if any.
 const ui::ScriptedUiPort::Shown* firstProblem(const ui::ScriptedUiPort& port, std::size_t from);
 

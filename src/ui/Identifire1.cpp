@@ -452,7 +452,9 @@ void TIdentifire::Button8Click() {
 // ---- Apply and Cancel ----
 
 void TIdentifire::apply() {
-    if (Edit3.text.empty() || Edit4.text.empty()) {
+    // Without a prediction, a distance and a shadow velocity typed into the boxes are the event.
+    const bool typedGeometry = numberOrZero(Edit17) > 0 && numberOrZero(Edit18) > 0;
+    if ((Edit3.text.empty() || Edit4.text.empty()) && !typedGeometry) {
         port_.showMessage(MessageKind::Confirmation, "Load prediction XML file and Select the phenomenon",
                           MessageButtons::Ok);
         return;
@@ -568,6 +570,8 @@ void TIdentifire::apply() {
     ProgressBar2.position = 95;
     finishSpectralComputation();
     ProgressBar2.position = 100;
+    // A light curve from a file has nothing more to wait for: the fit opens.
+    if (form_.lightCurve()) form_.Button23Click();
     port_.processEvents();
     port_.sleepMs(300);
     visible = false;

@@ -121,6 +121,10 @@ std::optional<VideoOpening> TForm1::handleCommandLine(const std::vector<std::str
         loadResultFile(arguments[0]);
         return std::nullopt;
     }
+    if (isLightCurveFileName(arguments[0])) {
+        openLightCurve(arguments[0]);
+        return std::nullopt;
+    }
     if (arguments.size() >= 2) state_.settingsPathOverride = arguments[1];
     return openVideo(arguments[0]);
 }
@@ -172,7 +176,8 @@ void TForm1::Button16Click() {
 
 void TForm1::Button23Click() {
     const StepFlags& flags = state_.stepFlags;
-    if (!(state_.videoLoaded && flags.datDone && flags.identifyDone)) return;
+    // A light curve from a file goes on to the fit as soon as its event's geometry is in.
+    if (!(state_.videoLoaded && (flags.datDone || lightCurve_) && flags.identifyDone)) return;
     RadioGroup3.itemIndex = 1; // the selection display on
     goToTab(DiffractionTab);
     PageControl1.pages[DiffractionTab].enabled = true;

@@ -19,6 +19,8 @@
 #include "ledtime/AutoCorrection.h"
 #include "ledtime/CorrectionLineStore.h"
 #include "ledtime/NonLedZone.h"
+#include "lightcurve/LightCurveLoad.h"
+#include "reports/ResultFile.h"
 #include "photometry/MeasureContext.h"
 #include "state/MeasurementState.h"
 #include "ui/Absorption.h"
@@ -283,6 +285,40 @@ public:
     void Button43Click();
     // Time of the event frame as the last event-time fit set it; kept in the result file.
     TickTime eventFrameTime = 0;
+
+    // ---- A light curve measured by another program, Files tab (MainFormLightCurve.cpp) ----
+    Button Button44{"Open light curve..."};
+    Edit Edit63; // the date of its first line, YYYY-MM-DD, where the file gives none
+    ComboBox ComboBox12{{"as the file's program means", "start of exposure", "middle of exposure",
+                         "end of exposure"}, 0};   // what its times mark
+    Edit Edit64; // the exposure, ms, where it is shorter than the frame interval (empty: the interval)
+    Edit Edit65; // a known offset added to every time, ms (empty: none)
+    Edit Edit66; // the target's column, a name or a number (empty: the first signal)
+    // Asks for a light curve and opens it with the boxes above.
+    void Button44Click();
+    // Opens `path` as a light curve: read, checked and made the run (no video) before anything
+    // changes; a file that cannot be used is refused with a message naming it and its line, and
+    // the window stays as it was. Returns whether it was opened.
+    bool openLightCurve(const std::filesystem::path& path, const LightCurveReadOptions& read,
+                        const LightCurveLoadOptions& load);
+    // The same with what the boxes above say.
+    bool openLightCurve(const std::filesystem::path& path);
+    // Shrinks the statistics and fit ranges about the event frame so that they stay between it and
+    // the other edge of a short event (the frames of those edges, where known).
+    // Returns whether any range had to shrink.
+    bool keepRangesBetweenEdges(std::optional<std::int32_t> previousEdge, std::optional<std::int32_t> nextEdge);
+    // A checked series made the run, with the window set as after opening it.
+    void showLightCurve(const std::filesystem::path& path, const LightCurveSeries& series);
+    // A result file saved from a light curve, loaded without the file the light curve came from.
+    bool loadLightCurveResult(const std::filesystem::path& path, const ResultFileHeader& header,
+                              const std::string& name);
+    // The light curve on show, when the run came from one.
+    const std::optional<LightCurveSeries>& lightCurve() const { return lightCurve_; }
+    // Whether a handler that needs frame pictures may go on; refuses with a message when the run
+    // is a light curve without a video.
+    bool refuseWithoutVideo(const char* action);
+    // The report tab's remarks, after what a light curve from a file says of itself.
+    std::string reportRemarks() const;
 
     // ---- Tools: thin cloud, S/N estimate, error table, byte order (MainFormTools.cpp) ----
     Button Button3{"Correction for thin cloud absorption"}; // Measure / identfy tab
@@ -557,6 +593,7 @@ private:
     CorrectionLineStore lines_;
     LedAnalysis ledAnalysis_;
     bool fitRequested_ = false;
+    std::optional<LightCurveSeries> lightCurve_;
     bool followSelection_ = false;
     bool flashSelected_ = false;
     bool suppressRangeControls_ = false;

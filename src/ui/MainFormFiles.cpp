@@ -103,24 +103,29 @@ bool TForm1::loadResultFile(const std::filesystem::path& path) {
     auto name = plainVideoName(resultVideoNameText(header.videoName));
     if (!name) return refuse(quotedPath(path) + " is not a usable measurement result file: " + name.message());
     const std::filesystem::path videoPath = path.parent_path() / *name;
-    if (auto probe = openFrameSource(videoPath); probe && probe->frameCount < header.recordCount)
+    const bool fromLightCurve = isLightCurveFileName(*name);
+    if (fromLightCurve) {
+        if (!loadLightCurveResult(path, header, *name)) return false;
+    } else if (auto probe = openFrameSource(videoPath); probe && probe->frameCount < header.recordCount)
         return refuse(quotedPath(path) + " holds the results of " + std::to_string(header.recordCount) +
                       " frames, but the video " + quotedPath(videoPath) + " has only " +
                       std::to_string(probe->frameCount) + ".");
 
-    // The opening reports a video it cannot open and then leaves the previous one as it was; one
-    // it stops at without a word is reported here.
-    const VideoOpenOutcome opened = openVideo(videoPath).outcome;
-    if (opened == VideoOpenOutcome::Stopped)
-        return refuse("The video " + quotedPath(videoPath) + " named by " + quotedPath(path) +
-                      " cannot be opened.");
-    if (opened != VideoOpenOutcome::Opened) return false;
-    if (state_.frames.size() < static_cast<std::size_t>(header.recordCount))
-        return refuse(quotedPath(videoPath) + " has fewer frames than the result file holds.");
-    if (auto s = readResultRecords(path, header, state_.frames); !s) {
-        // Back to the freshly opened video: no frame keeps a part of the file.
-        openVideo(videoPath);
-        return refuse(s.message());
+    if (!fromLightCurve) {
+        // The opening reports a video it cannot open and then leaves the previous one as it was;
+        // one it stops at without a word is reported here.
+        const VideoOpenOutcome opened = openVideo(videoPath).outcome;
+        if (opened == VideoOpenOutcome::Stopped)
+            return refuse("The video " + quotedPath(videoPath) + " named by " + quotedPath(path) +
+                          " cannot be opened.");
+        if (opened != VideoOpenOutcome::Opened) return false;
+        if (state_.frames.size() < static_cast<std::size_t>(header.recordCount))
+            return refuse(quotedPath(videoPath) + " has fewer frames than the result file holds.");
+        if (auto s = readResultRecords(path, header, state_.frames); !s) {
+            // Back to the freshly opened video: no frame keeps a part of the file.
+            openVideo(videoPath);
+            return refuse(s.message());
+        }
     }
     // From here the records are the file's: nothing may measure over them.
     state_.measureMode = MeasureMode::Measured;
@@ -145,27 +150,29 @@ bool TForm1::loadResultFile(const std::filesystem::path& path) {
     const PredictionEvent event = decodePredictionEvent(header.selectedEvent);
     state_.timeState = static_cast<TimeState>(event.timeState);
 
-    // The objects come back where they stood on the event frame, measured there.
-    state_.resetObjects();
-    if (auto s = state_.source.loadFramePixels(run.eventFrame); !s) return refuse(s.message());
-    const FrameRecord& eventRecord = state_.frameRecord(run.eventFrame);
-    const ApertureControls current = measureContext().controls;
-    for (int k = 1; k <= objectCount; ++k) {
-        state_.setDefined(false, k);
-        const ObjectFrameResult& slot = eventRecord.object(k);
-        if (slot.netSignal == 0) continue;
-        state_.setDefined(true, k);
-        state_.selectObject(k);
-        // A position off the frame cannot come from a measurement; it is brought to its edge.
-        const int x = std::clamp(slot.x, 0, state_.source.width - 1);
-        const int y = std::clamp(slot.y, 0, state_.source.height - 1);
-        placeObject(state_, x, y, storedGeometry(slot, current));
+    if (!fromLightCurve) {
+        // The objects come back where they stood on the event frame, measured there.
+        state_.resetObjects();
+        if (auto s = state_.source.loadFramePixels(run.eventFrame); !s) return refuse(s.message());
+        const FrameRecord& eventRecord = state_.frameRecord(run.eventFrame);
+        const ApertureControls current = measureContext().controls;
+        for (int k = 1; k <= objectCount; ++k) {
+            state_.setDefined(false, k);
+            const ObjectFrameResult& slot = eventRecord.object(k);
+            if (slot.netSignal == 0) continue;
+            state_.setDefined(true, k);
+            state_.selectObject(k);
+            // A position off the frame cannot come from a measurement; it is brought to its edge.
+            const int x = std::clamp(slot.x, 0, state_.source.width - 1);
+            const int y = std::clamp(slot.y, 0, state_.source.height - 1);
+            placeObject(state_, x, y, storedGeometry(slot, current));
+        }
+        ComboBox3.itemIndex = 1; // "Linked tracking"
+        state_.initialisePositions = true;
+        state_.selectObject(1);
+        ComboBox1.itemIndex = 0;
+        loadControlsFromObject(1);
     }
-    ComboBox3.itemIndex = 1; // "Linked tracking"
-    state_.initialisePositions = true;
-    state_.selectObject(1);
-    ComboBox1.itemIndex = 0;
-    loadControlsFromObject(1);
 
     state_.graphContent = GraphContent::LightCurve;
     run.eventFrame = static_cast<std::int32_t>(nearest((run.runStart + run.runEnd) * 0.5));
@@ -217,7 +224,9 @@ void TForm1::Button43Click() {
     } else if (state_.timeState == TimeState::Corrected) {
         // Corrected without lines: a FITS set's exact times, or a loaded run whose lines were not
         // kept with it.
-        in.timeBase = source.videoKind == VideoKind::FITS ? TimingTimeBase::FileTimes : TimingTimeBase::LedCorrected;
+        // A light curve read from a file keeps that file's times, like a FITS set's.
+        in.timeBase = source.videoKind == VideoKind::FITS || lightCurve_ ? TimingTimeBase::FileTimes
+                                                                         : TimingTimeBase::LedCorrected;
     } else {
         in.timeBase = TimingTimeBase::Stamps;
         // A FITS frame's stamp is the end of its exposure (its header's end time).

@@ -103,6 +103,38 @@ void TForm1::keepRangesOrdered() {
     if (UpDown17.position > UpDown15.position) UpDown17.position = UpDown15.position;
 }
 
+bool TForm1::keepRangesBetweenEdges(std::optional<std::int32_t> previousEdge, std::optional<std::int32_t> nextEdge) {
+    const std::int32_t e = state_.runRange.eventFrame;
+    const FitRanges6 before = fitRanges6();
+    // The frames strictly between this edge and the other; a range may hold up to 20 of them and
+    // keeps as far from the edges as they allow.
+    if (nextEdge && *nextEdge > e) {
+        const std::int32_t room = std::max(1, *nextEdge - e - 1);
+        if (room < UpDown15.position) {
+            UpDown15.position = room;
+            UpDown14.position = std::clamp(room - 19, 1, UpDown14.position);
+            UpDown14.max = UpDown15.position;
+            UpDown15.min = UpDown14.position;
+        }
+        if (room < UpDown17.position) UpDown17.position = room;
+    }
+    if (previousEdge && *previousEdge < e) {
+        const std::int32_t room = std::max(1, e - *previousEdge - 1);
+        if (room < -UpDown12.position) {
+            UpDown12.position = -room;
+            UpDown13.position = -std::clamp(room - 19, 1, -UpDown13.position);
+            UpDown12.max = UpDown13.position;
+            UpDown13.min = UpDown12.position;
+        }
+        if (room < -UpDown16.position) UpDown16.position = -room;
+    }
+    recomputeRanges();
+    const FitRanges6 after = fitRanges6();
+    return before.preOuter != after.preOuter || before.preInner != after.preInner ||
+           before.postInner != after.postInner || before.postOuter != after.postOuter ||
+           before.fitStart != after.fitStart || before.fitEnd != after.fitEnd;
+}
+
 void TForm1::holdStep(UpDown& control, MouseHold& hold) {
     if (!hold.held) return;
     const int direction = control.position > hold.last ? 1 : control.position < hold.last ? -1 : 0;
@@ -230,6 +262,8 @@ ModelInputs TForm1::modelInputs() const {
     in.stepHeightPct = 100 - ScrollBar9.position;
     in.timeDifferenceMs = ScrollBar8.position;
     in.frameIntervalMs = numberIn(Edit7.text).value_or(100);
+    // A light curve whose exposures are shorter than their interval is averaged over the exposure.
+    if (lightCurve_ && lightCurve_->exposureGiven && state_.exposureMs > 0) in.frameIntervalMs = state_.exposureMs;
     const SpectralArray sensitivity = spectral_.modelSensitivity();
     std::copy(sensitivity.begin(), sensitivity.end(), in.sensitivity.begin());
     return in;
@@ -503,6 +537,8 @@ MeasuredNoise TForm1::measuredNoise() const {
 double TForm1::timeBaseMsAt(std::int32_t frame) const {
     const std::int32_t count = static_cast<std::int32_t>(state_.frames.size());
     if (count == 0) return 0;
+    // A light curve's times are as good as the file says, where it says.
+    if (lightCurve_) return lightCurve_->timeBaseMs.value_or(0);
     const FrameRecord& f = state_.frameRecord(std::clamp<std::int32_t>(frame, 0, count - 1));
     return correctionUncertaintyMs(lines_, count, f.sequenceNumber, state_.fittedIntervalMs,
                                    state_.fittedIntervalSeMs);

@@ -61,6 +61,11 @@ bool TForm1::measureCurrentFrame() {
     if (!state_.videoLoaded) return false;
     const int pos = ScrollBar1.position;
     FrameSource& source = state_.source;
+    // A light curve read from a file has rows but no pictures: the pane says so, quietly.
+    if (source.videoKind == VideoKind::LightCurve) {
+        showUnloadedFrame(pos, "A light curve read from a file: no frame pictures");
+        return false;
+    }
     if (auto s = source.loadFramePixels(pos); !s) {
         showUnloadedFrame(pos, s.message());
         if (state_.measureMode == MeasureMode::Measuring && state_.stopRequest == 0) {

@@ -16,6 +16,7 @@ void TForm1::showCorrectionTable() {
 
 void TForm1::Button1Click() {
     if (!state_.videoLoaded || CheckBox11.checked) return;
+    if (refuseWithoutVideo("there is no LED to read")) return;
     TWaitInfo* wait = satellites_.waitInfo;
     const std::int32_t last = state_.source.frameCount - 1;
     if (wait) {
@@ -173,7 +174,7 @@ AutoCorrection TForm1::autoCorrectLed(AutoMethod only) {
 }
 
 void TForm1::ButtonAutoLedClick() {
-    if (!state_.stepFlags.ledPartial) return;
+    if (!state_.stepFlags.ledPartial || refuseWithoutVideo("there is no LED to read")) return;
     autoCorrectLed();
 }
 

@@ -190,7 +190,8 @@ void TForm1::Button17Click() {
     xml.grid = StringGrid5.cells;
     xml.stabilityItem = chosenItem(ComboBox8);
     xml.transparencyItem = chosenItem(ComboBox9);
-    xml.remarks = Edit12.text;
+    const std::string remarks = reportRemarks();
+    xml.remarks = remarks;
     const CivilDate date = today();
     xml.year = date.year;
     xml.month = date.month;
@@ -203,7 +204,7 @@ void TForm1::Button17Click() {
     mail.camera = state_.cameraSettings;
     mail.cameraSettingsRead = cameraSettingsRead_;
     mail.measuredIntervalText = Edit7.text;
-    mail.remarks = Edit12.text;
+    mail.remarks = remarks;
     mail.xmlLines = window->Memo1.lines;
     window->Memo2.lines = buildEmailReport(mail);
     window->datName = datFileName(*r);
@@ -271,6 +272,13 @@ void TForm1::Button35Click() {
     if (!chosen) return;
     if (auto s = writeFileAtomically(*chosen, TEmailReport::joinedLines(Memo4.lines)); !s)
         port_.showMessage(MessageKind::Error, "The CSV file could not be saved. " + s.message(), MessageButtons::Ok);
+}
+
+std::string TForm1::reportRemarks() const {
+    // A light curve from another program says where it came from, whatever the observer adds.
+    if (!lightCurve_) return Edit12.text;
+    const std::string source = lightCurve_->remark();
+    return Edit12.text.empty() ? source : source + "; " + Edit12.text;
 }
 
 } // namespace orv::ui

@@ -9,7 +9,7 @@ constexpr Colour runningRed{255, 0, 0};
 } // namespace
 
 void TForm1::SpeedButton4Click() {
-    if (!state_.videoLoaded) return;
+    if (!state_.videoLoaded || refuseWithoutVideo("there are no frames to measure")) return;
     drawGraph(false);
     Panel11.colour = runningRed;
     startRun(state_, ScrollBar1.position);
@@ -73,7 +73,7 @@ void TForm1::reportUnloadedRunFrames() {
 }
 
 void TForm1::SpeedButton1Click() {
-    if (!state_.videoLoaded) return;
+    if (!state_.videoLoaded || refuseWithoutVideo("there are no frames to play")) return;
     clearStrip();
     state_.stopRequest = 0;
     setGraphControlsEnabled(false);
@@ -87,6 +87,8 @@ void TForm1::SpeedButton1Click() {
 }
 
 void TForm1::SpeedButton6Click() {
+    // Erasing a light curve from a file would leave nothing to measure again.
+    if (refuseWithoutVideo("its values cannot be measured again")) return;
     if (port_.showMessage(MessageKind::Confirmation, "Do you wish to Erase data?", MessageButtons::YesNo) !=
         MessageAnswer::Yes)
         return;

@@ -105,7 +105,7 @@ void TForm1::Button3Click() {
 
 void TForm1::SpeedButton7Click() {
     TThreeD* window = satellites_.threeD;
-    if (!window) return;
+    if (!window || refuseWithoutVideo("there is no star image to show")) return;
     window->visible = true;
     window->FormActivate();
 }

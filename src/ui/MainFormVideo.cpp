@@ -37,6 +37,7 @@ VideoOpening TForm1::openVideo(const std::filesystem::path& path) {
     }
     if (opening.outcome == VideoOpenOutcome::Stopped) return opening;
     if (!opening.notice.empty()) port_.showMessage(MessageKind::Information, opening.notice, MessageButtons::Ok);
+    lightCurve_.reset();
 
     const FrameSource& source = state_.source;
     StringGrid1.cells = {{pathText(path)}};

@@ -137,6 +137,8 @@ Status FrameSource::loadFrame(std::int32_t n) {
         return makeError(ErrorKind::BadFormat, "Frame " + std::to_string(n) + " is outside the video");
     if (videoKind == VideoKind::FITS) return loadFitsFrame(n);
     if (videoKind == VideoKind::AVI) return loadMediaFrame(n);
+    if (videoKind == VideoKind::LightCurve)
+        return makeError(ErrorKind::Unsupported, "A light curve has no frame pictures");
     // resize() keeps the existing bytes, so a short read leaves the previous frame's tail in place.
     pixelBuffer.resize(static_cast<std::size_t>(frameBytes));
     auto got = readFileAt(videoPath, frameOffset(n), pixelBuffer);

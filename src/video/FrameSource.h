@@ -12,7 +12,9 @@
 
 namespace orv {
 
-enum class VideoKind : std::int32_t { SER = 0, FITS = 1, AVI = 2 };
+// LightCurve: no pictures at all, only a light curve measured by another program, whose rows are
+// the frames.
+enum class VideoKind : std::int32_t { SER = 0, FITS = 1, AVI = 2, LightCurve = 3 };
 
 // The 178-byte SER header as stored. Texts keep every stored byte (spaces and zero bytes too).
 struct SerHeader {
