@@ -3,6 +3,10 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
@@ -134,6 +138,7 @@ MainWindow::MainWindow(ui::TForm1& form, ui::TFileInfo* fileInfo, ui::TWaitInfo*
     split_->setStretchFactor(1, 0);
     outer->addWidget(split_, 1);
     setCentralWidget(central);
+    setAcceptDrops(true);
 
     popup_ = new QMenu(this);
     popup_->addAction("Add star", this, [this] { act([this] { form_.AddStar1Click(); }); });
@@ -934,6 +939,32 @@ QWidget* MainWindow::buildTabs() {
         buttons->addWidget(timing);
         buttons->addStretch(1);
         layout->addLayout(buttons);
+        // A light curve measured by another program, and what its file may not say.
+        auto* lightCurve = new QGroupBox("Light curve measured by another program");
+        auto* grid = new QGridLayout(lightCurve);
+        auto* open = new QPushButton(toQt(form_.Button44.caption));
+        open->setObjectName("Button44");
+        binder_.button(open, form_.Button44, [this] { form_.Button44Click(); });
+        grid->addWidget(open, 0, 0);
+        const auto box = [&](const char* label, ui::Edit& edit, const char* name, const char* hint, int row, int column) {
+            grid->addWidget(new QLabel(label), row, column);
+            auto* w = new QLineEdit;
+            w->setObjectName(name);
+            w->setPlaceholderText(hint);
+            binder_.edit(w, edit);
+            grid->addWidget(w, row, column + 1);
+        };
+        box("Date of its first line", form_.Edit63, "Edit63", "YYYY-MM-DD, if the file has none", 0, 1);
+        grid->addWidget(new QLabel("Times mark"), 0, 3);
+        auto* stamps = new QComboBox;
+        stamps->setObjectName("ComboBox12");
+        binder_.combo(stamps, form_.ComboBox12);
+        grid->addWidget(stamps, 0, 4);
+        box("Exposure, ms", form_.Edit64, "Edit64", "the frame interval", 1, 1);
+        box("Offset, ms", form_.Edit65, "Edit65", "none", 1, 3);
+        box("Column", form_.Edit66, "Edit66", "the first signal", 2, 1);
+        grid->setColumnStretch(5, 1);
+        layout->addWidget(lightCurve);
         // The CSV text may be edited before it is saved.
         auto* memo = new QPlainTextEdit;
         memo->setObjectName("Memo4");
@@ -1067,6 +1098,20 @@ void MainWindow::syncFromForm() {
     setWindowTitle(toQt(form_.caption));
     binder_.syncAll();
     for (QWidget* p : pictures_) p->update();
+}
+
+// A file dropped on the window opens as its name says: a light curve, a result file or a video.
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() == 1 && urls.front().isLocalFile()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile()) return;
+    const std::string path = urls.front().toLocalFile().toStdString();
+    event->acceptProposedAction();
+    act([this, path] { form_.handleCommandLine({path}); });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
