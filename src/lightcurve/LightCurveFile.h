@@ -68,6 +68,12 @@ struct LightCurveFile {
     std::optional<StampPoint> stamps;      // what its times mark (this program's own export says so)
     std::optional<double> timeBaseMs;      // the times' own uncertainty (this program's export)
     std::optional<double> exposureMs;      // the exposure, where the file gives one
+
+    // What the reader left out rather than refuse the file. A row whose first signal column is
+    // empty (a reading the measuring program could not make) is left out, as a missing frame;
+    // a later column with an empty field somewhere is left out whole.
+    std::vector<std::int32_t> skippedLines;
+    std::vector<std::string> droppedColumns;
 };
 
 // Reads a light curve from `text` (the whole file), deciding its form from its lines. Refusals
