@@ -54,7 +54,8 @@ struct LightCurveFile {
 
     // One entry per row (frame), in file order.
     std::vector<std::int32_t> lineNumbers; // the row's 1-based line in the file
-    std::vector<double> frameNumbers;      // the file's own frame numbers; the row's place (0, 1, ...) when none
+    std::vector<double> frameNumbers;      // the file's own frame numbers; the row's place (0, 1, ...) when none,
+                                           // rows left out (skippedLines) counted
     bool hasFrameNumbers = false;
     // The rows' times in ticks. When `datedTimes` they are absolute (TickTime); otherwise they
     // count from midnight of the first row's day, already rolled past midnight where the times

@@ -47,8 +47,8 @@ std::int64_t roundedFraction(std::string_view fraction, std::size_t digits) {
 
 bool LineReader::next(Line& line) {
     if (pos_ >= text_.size()) return false;
-    const std::size_t end = text_.find_first_of("\r\n", pos_);
-    const std::size_t stop = end == std::string_view::npos ? text_.size() : end;
+    std::size_t stop = pos_;
+    while (stop < text_.size() && text_[stop] != '\n' && text_[stop] != '\r') ++stop;
     line.text = text_.substr(pos_, stop - pos_);
     line.number = ++number_;
     pos_ = stop;
@@ -78,13 +78,6 @@ bool startsWithNoCase(std::string_view s, std::string_view prefix) {
     for (std::size_t i = 0; i < prefix.size(); ++i)
         if (lower(s[i]) != lower(prefix[i])) return false;
     return true;
-}
-
-bool containsNoCase(std::string_view s, std::string_view word) {
-    if (word.empty()) return true;
-    for (std::size_t i = 0; i + word.size() <= s.size(); ++i)
-        if (startsWithNoCase(s.substr(i), word)) return true;
-    return false;
 }
 
 bool isBlank(std::string_view s) {

@@ -41,7 +41,6 @@ private:
 std::string_view trim(std::string_view s);
 bool startsWith(std::string_view s, std::string_view prefix);
 bool startsWithNoCase(std::string_view s, std::string_view prefix);
-bool containsNoCase(std::string_view s, std::string_view word);
 bool isBlank(std::string_view s);
 
 // Splits a line at every `separator` (each field trimmed of spaces and tabs) into `out`. False

@@ -36,14 +36,14 @@ Split splitOf(std::string_view line) {
     return Split::White;
 }
 
-// Splits a row, then joins a date and the time of day after it into one field. Returns the index
-// of the joined field in `out`, if any (npos otherwise); false when the line has too many fields.
-bool splitRow(std::string_view line, Split split, std::vector<std::string_view>& out, std::size_t& joinedAt) {
+// Splits a row, then joins a date and the time of day after it into one field; empty fields at
+// the end beyond `keep` go (some programs end every line with a separator). Sets `joinedAt` to the
+// index of the joined field, if any (npos otherwise); false when the line has too many fields.
+bool splitRow(std::string_view line, Split split, std::vector<std::string_view>& out, std::size_t& joinedAt,
+              std::size_t keep = 2) {
     joinedAt = std::string_view::npos;
     const bool ok = split == Split::White ? splitWhite(line, out) : splitAt(line, split == Split::Comma ? ',' : ';', out);
     if (!ok) return false;
-    if (split != Split::White)
-        while (out.size() > 2 && out.back().empty()) out.pop_back(); // a separator at the end of every line
     for (std::size_t i = 0; i + 1 < out.size() && i < 2; ++i) {
         if (parseDate(out[i]) && parseTimeOfDay(out[i + 1]) && out[i + 1].front() != '[') {
             const char* begin = out[i].data();
@@ -54,6 +54,7 @@ bool splitRow(std::string_view line, Split split, std::vector<std::string_view>&
             break;
         }
     }
+    while (out.size() > keep && out.back().empty()) out.pop_back();
     return true;
 }
 
@@ -131,7 +132,8 @@ Layout decideLayout(LineReader rows, const std::vector<std::string>& header, con
         if (t.empty() || t[0] == '#') continue;
         if (first.empty()) layout.split = splitOf(t);
         std::size_t joined = 0;
-        if (!splitRow(t, layout.split, fields, joined) || fields.size() < 2) break;
+        if (!splitRow(t, layout.split, fields, joined, first.empty() ? 2 : layout.fieldCount) || fields.size() < 2)
+            break;
         if (first.empty()) {
             layout.fieldCount = fields.size();
             joinedAt = joined;
@@ -250,17 +252,18 @@ Result<LightCurveFile> readTable(std::string_view text, const LightCurveReadOpti
     std::vector<std::int64_t> raw;
 
     LineReader rows = atRows;
+    std::size_t place = 0; // the row's place among the rows, left-out ones counted
     while (rows.next(line)) {
         const std::string_view t = trim(line.text);
         if (t.empty() || t[0] == '#') continue;
         std::size_t joinedAt = 0;
-        if (!splitRow(t, layout.split, fields, joinedAt))
+        if (!splitRow(t, layout.split, fields, joinedAt, layout.fieldCount))
             return lineError(line.number, "more than " + std::to_string(maxFields) + " values");
         if (fields.size() != layout.fieldCount)
             return lineError(line.number, std::to_string(fields.size()) + " values where the first row has " +
                                               std::to_string(layout.fieldCount));
 
-        double frame = static_cast<double>(raw.size());
+        double frame = static_cast<double>(place++);
         if (layout.hasFrame) {
             const auto f = parseNumber(fields[0]);
             if (!f) return lineError(line.number, "the frame number " + shown(fields[0]) + " is not a number");

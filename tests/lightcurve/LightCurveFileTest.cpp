@@ -334,6 +334,15 @@ TEST(TableReaderTest, CountsSecondsFromTheEpochAndRollsSecondsOfTheDayPastMidnig
     EXPECT_EQ(g.times[1], at(2023, 8, 16, 0, 0, 0));
 }
 
+TEST(TableReaderTest, LeavesOutARowWithoutAValueAndKeepsTheOthersPlaces) {
+    const LightCurveFile f = readOk("1.0;2.0;5\n1.5;;5\n2.0;3.0;5\n2.5;3.5;\n");
+    EXPECT_EQ(f.skippedLines, (std::vector<std::int32_t>{2}));
+    EXPECT_EQ(f.droppedColumns, (std::vector<std::string>{"column 3"}));
+    EXPECT_FALSE(f.hasFrameNumbers);
+    EXPECT_EQ(f.frameNumbers, (std::vector<double>{0, 2, 3}));
+    EXPECT_EQ(f.columns, (std::vector<std::vector<double>>{{2.0, 3.0, 3.5}}));
+}
+
 TEST(TableReaderTest, RefusesRowsThatDoNotFitTheFirst) {
     struct Case {
         std::string text;
