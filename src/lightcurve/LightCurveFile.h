@@ -54,7 +54,8 @@ struct LightCurveFile {
 
     // One entry per row (frame), in file order.
     std::vector<std::int32_t> lineNumbers; // the row's 1-based line in the file
-    std::vector<double> frameNumbers;      // the file's own frame numbers; the row's place (0, 1, ...) when none
+    std::vector<double> frameNumbers;      // the file's own frame numbers; the row's place (0, 1, ...) when none,
+                                           // rows left out (skippedLines) counted
     bool hasFrameNumbers = false;
     // The rows' times in ticks. When `datedTimes` they are absolute (TickTime); otherwise they
     // count from midnight of the first row's day, already rolled past midnight where the times
@@ -68,6 +69,12 @@ struct LightCurveFile {
     std::optional<StampPoint> stamps;      // what its times mark (this program's own export says so)
     std::optional<double> timeBaseMs;      // the times' own uncertainty (this program's export)
     std::optional<double> exposureMs;      // the exposure, where the file gives one
+
+    // What the reader left out rather than refuse the file. A row whose first signal column is
+    // empty (a reading the measuring program could not make) is left out, as a missing frame;
+    // a later column with an empty field somewhere is left out whole.
+    std::vector<std::int32_t> skippedLines;
+    std::vector<std::string> droppedColumns;
 };
 
 // Reads a light curve from `text` (the whole file), deciding its form from its lines. Refusals
