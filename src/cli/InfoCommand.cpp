@@ -66,6 +66,7 @@ const char* videoKindText(VideoKind kind) {
     case VideoKind::SER: return "SER";
     case VideoKind::FITS: return "FITS";
     case VideoKind::AVI: return "AVI";
+    case VideoKind::LightCurve: return "light curve";
     }
     return "SER";
 }

@@ -141,6 +141,7 @@ std::optional<RecordingFormat> formatOfName(const std::filesystem::path& out) {
     case VideoKind::FITS:
         return RecordingFormat::Fits;
     case VideoKind::AVI:
+    case VideoKind::LightCurve:
         break;
     }
     std::string extension = pathText(out.extension());
