@@ -4,6 +4,8 @@
 // holds "SignalMinusBackground (k)" the values are net already; otherwise each Signal (k) has its
 // Background (k) taken away. A binned export has BinNo and "Binned Measurment (k)" columns.
 
+#include <unordered_map>
+
 #include "lightcurve/LightCurveReaders.h"
 
 namespace orv::lightcurve {
@@ -20,6 +22,9 @@ std::string_view objectOf(std::string_view name, std::string_view prefix) {
 
 std::vector<CsvColumn> tangraColumns(const std::vector<std::string_view>& fields) {
     std::vector<CsvColumn> columns;
+    std::unordered_map<std::string_view, std::size_t> backgrounds; // "(k)" -> its field
+    for (std::size_t i = 2; i < fields.size(); ++i)
+        if (const std::string_view k = objectOf(fields[i], "Background"); !k.empty()) backgrounds.emplace(k, i);
     bool anySignal = false;
     for (std::size_t i = 2; i < fields.size(); ++i) {
         CsvColumn c;
@@ -28,8 +33,7 @@ std::vector<CsvColumn> tangraColumns(const std::vector<std::string_view>& fields
         const std::string_view name = fields[i];
         if (const std::string_view k = objectOf(name, "Signal"); !k.empty()) {
             c.signal = true;
-            for (std::size_t j = 2; j < fields.size(); ++j)
-                if (objectOf(fields[j], "Background") == k) c.subtract = j;
+            if (const auto b = backgrounds.find(k); b != backgrounds.end()) c.subtract = b->second;
         } else {
             c.signal = !objectOf(name, "SignalMinusBackground").empty() ||
                        !objectOf(name, "Binned Measurment").empty() || !objectOf(name, "Binned Measurement").empty();
