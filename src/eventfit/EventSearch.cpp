@@ -10,11 +10,11 @@ namespace orv {
 
 namespace {
 
-// The lengths tried: every one up to a dozen frames, then growing by a tenth, up to a third of
-// the curve (an event longer than that leaves too little light around it to compare with).
+// The lengths tried: every one up to a dozen frames, then growing by a tenth, up to all but a few
+// frames of the curve (a long event leaves little light around it, which its score weighs).
 std::vector<std::int32_t> searchLengths(std::int32_t n) {
     std::vector<std::int32_t> lengths;
-    const std::int32_t longest = std::max(1, n / 3);
+    const std::int32_t longest = std::max(1, n - 6);
     for (std::int32_t l = 1; l <= std::min(12, longest); ++l) lengths.push_back(l);
     for (double l = 13; l <= longest; l *= 1.1) {
         const auto whole = static_cast<std::int32_t>(l);

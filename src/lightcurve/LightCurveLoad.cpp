@@ -151,13 +151,46 @@ Result<LightCurveSeries> prepareLightCurve(const LightCurveFile& file, const std
         s.references.push_back(file.columns[std::size_t(*found)]);
     }
 
-    // The frame interval: the median step between consecutive times (gaps are few).
+    // The frame interval: first the median step between consecutive times (gaps are few), which
+    // places every row in the sequence of exposures; then the line through the times against
+    // those places, which the times' rounding (0.1 ms in most files) does not move as it moves
+    // single steps.
     std::vector<double> steps;
     steps.reserve(n - 1);
     for (std::size_t i = 1; i < n; ++i) steps.push_back(double(file.times[i] - file.times[i - 1]));
     const double intervalTicks = median(steps);
     if (!(intervalTicks > 0)) return makeError(ErrorKind::BadFormat, "the light curve's times leave no interval");
+    s.place.resize(n);
+    std::int64_t place = 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        const double between = double(file.times[i] - file.times[i - 1]) / intervalTicks;
+        const std::int64_t count = std::max<std::int64_t>(1, nearest(between));
+        if (count > largestGap || place + count > std::numeric_limits<std::int32_t>::max())
+            return makeError(ErrorKind::BadFormat, "line " + std::to_string(file.lineNumbers[i]) + ": a gap of " +
+                                                       fixed(between, 0) +
+                                                       " frame intervals is too long to be missing exposures");
+        if (count > 1) s.gaps.push_back({std::int32_t(i - 1), std::int32_t(i), count - 1});
+        place += count;
+        s.place[i] = std::int32_t(place);
+    }
     s.intervalMs = intervalTicks / double(ticksPerMillisecond);
+    {
+        double sx = 0, sy = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            sx += double(s.place[i]);
+            sy += double(file.times[i] - file.times[0]);
+        }
+        const double mx = sx / double(n), my = sy / double(n);
+        double sxy = 0, sxx = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double dx = double(s.place[i]) - mx;
+            sxy += dx * (double(file.times[i] - file.times[0]) - my);
+            sxx += dx * dx;
+        }
+        const double slope = sxx > 0 ? sxy / sxx : 0;
+        // Far from the median step the places were wrong to begin with; the median stands then.
+        if (slope > 0.5 * intervalTicks && slope < 1.5 * intervalTicks) s.intervalMs = slope / double(ticksPerMillisecond);
+    }
 
     s.exposureMs = s.intervalMs;
     if (options.exposureMs) {
@@ -187,20 +220,7 @@ Result<LightCurveSeries> prepareLightCurve(const LightCurveFile& file, const std
     s.start.resize(n);
     s.mid.resize(n);
     s.end.resize(n);
-    s.place.resize(n);
-    std::int64_t place = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        if (i > 0) {
-            const double steps = double(file.times[i] - file.times[i - 1]) / intervalTicks;
-            const std::int64_t count = std::max<std::int64_t>(1, nearest(steps));
-            if (count > largestGap || place + count > std::numeric_limits<std::int32_t>::max())
-                return makeError(ErrorKind::BadFormat, "line " + std::to_string(file.lineNumbers[i]) +
-                                                           ": a gap of " + fixed(steps, 0) +
-                                                           " frame intervals is too long to be missing exposures");
-            if (count > 1) s.gaps.push_back({std::int32_t(i - 1), std::int32_t(i), count - 1});
-            place += count;
-        }
-        s.place[i] = std::int32_t(place);
         const TickTime t = addTicks(file.times[i], offset);
         s.start[i] = addTicks(t, -before);
         s.mid[i] = addTicks(s.start[i], exposure / 2);

@@ -35,7 +35,8 @@ TEST(EventSearchTest, FindsShortAndLongEventsAndKeepsToTheLimitWithoutOne) {
         const EventSearch s = searchEvent(noisyCurve(300, 0, 0, 0, 0.1, 1000 + seed), {0.01, 100, seed});
         ASSERT_TRUE(s.done);
         if (s.found) ++falseFinds;
-        EXPECT_GT(s.smallestDetectableDrop, 0.1);
+        // Noise alone reaches well past 2.5 sigma of a mean somewhere in 300 frames.
+        EXPECT_GT(s.smallestDetectableDrop, 2.5 * 0.1 / std::sqrt(double(s.last - s.first + 1)));
     }
     // About 1 % expected; four of forty would be far beyond it.
     EXPECT_LE(falseFinds, 3);
