@@ -694,8 +694,14 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
     for (const EventRequest& e : events) {
         if (e.frame < state.runRange.runStart || e.frame > state.runRange.runEnd || !state.frameRecord(e.frame).measured)
             return fail(exitUsage, "--event-frame " + std::to_string(e.frame) + " is not a measured frame of the run");
-        // The graph shows the whole run at this zoom, so every measured frame has its point.
+        // The graph follows the event clicked last; a frame it no longer shows (a long run, events
+        // far apart) is scrolled into view first, as a person would scroll to it.
         const FrameRecord& r = state.frameRecord(e.frame);
+        if (r.graphX == 0 && r.graphY == 0) {
+            form.ScrollBar4.position = std::clamp(e.frame - state.graphRange.centreFrame, form.ScrollBar4.min,
+                                                  form.ScrollBar4.max);
+            form.ScrollBar4Change();
+        }
         form.Image4MouseUp(r.graphX, r.graphY);
         if (state.runRange.eventFrame != e.frame)
             return fail(exitUsage, "--event-frame " + std::to_string(e.frame) + " could not be clicked on the graph");
