@@ -18,11 +18,12 @@
 
 namespace {
 
-constexpr const char* usage = "usage: orvanta [VIDEO [SETTINGS] | FILE.ovx]\n"
+constexpr const char* usage = "usage: orvanta [VIDEO [SETTINGS] | FILE.ovx | LIGHTCURVE.csv]\n"
                               "\n"
                               "Opens the window, with VIDEO open when one is given. SETTINGS is a capture\n"
                               "settings file to use in place of the one beside the video. A measurement\n"
-                              "result file (FILE.ovx) is loaded with the video it names.\n"
+                              "result file (FILE.ovx) is loaded with the video it names. A light curve\n"
+                              "measured by another program (.csv, .txt, .dat, .tsv) opens as the run.\n"
                               "\n"
                               "  --help     this text\n"
                               "  --version  the program's name and version\n"

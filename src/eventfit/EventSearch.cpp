@@ -121,6 +121,7 @@ EventSearch searchEvent(std::span<const double> input, const EventSearchSettings
         return out;
     }
     out.statistic = box.score / out.sigma;
+    if (settings.draws <= 0) return out; // where the drop is, without the chance that it is noise
 
     // Curves of noise alone, correlated as the measured one, searched and scaled the same way.
     std::mt19937_64 engine(settings.seed);

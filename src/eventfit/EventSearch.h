@@ -25,7 +25,7 @@ struct EventSearch {
 
 struct EventSearchSettings {
     double limit = 0.01; // the false-alarm chance a drop must stay below to count
-    std::int32_t draws = 200;
+    std::int32_t draws = 200; // 0: only where the likeliest drop lies, not whether it could be noise
     std::uint64_t seed = 0x6f72766e74u;
 };
 

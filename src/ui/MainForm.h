@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "display/LightCurveGraph.h"
 #include "eventfit/ErrorSimulation.h"
 #include "eventfit/EventFit.h"
+#include "eventfit/EventSearch.h"
 #include "identify/ReportFields.h"
 #include "display/RecordingCanvas.h"
 #include "ledtime/AutoCorrection.h"
@@ -307,6 +309,9 @@ public:
     // the other edge of a short event (the frames of those edges, where known).
     // Returns whether any range had to shrink.
     bool keepRangesBetweenEdges(std::optional<std::int32_t> previousEdge, std::optional<std::int32_t> nextEdge);
+    // A light curve's event shorter than the ranges: clicked at either edge of its likeliest drop,
+    // the ranges keep between the two edges (and return to where they stood for the next click).
+    void keepRangesInShortEvent(std::int32_t clicked);
     // A checked series made the run, with the window set as after opening it.
     void showLightCurve(const std::filesystem::path& path, const LightCurveSeries& series);
     // A result file saved from a light curve, loaded without the file the light curve came from.
@@ -594,6 +599,8 @@ private:
     LedAnalysis ledAnalysis_;
     bool fitRequested_ = false;
     std::optional<LightCurveSeries> lightCurve_;
+    std::optional<EventSearch> lightCurveDrop_;      // where its likeliest drop lies
+    std::optional<std::array<UpDown, 6>> rangesBeforeShrink_; // the ranges before a short event shrank them
     bool followSelection_ = false;
     bool flashSelected_ = false;
     bool suppressRangeControls_ = false;

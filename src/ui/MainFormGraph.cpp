@@ -158,6 +158,7 @@ void TForm1::Image4MouseUp(int x, int y) {
     } else {
         UpDown12.min = e <= 100 ? -e : -100;
     }
+    if (lightCurve_) keepRangesInShortEvent(b);
     for (std::size_t i = 0; i < state_.frames.size(); ++i) {
         FrameRecord& f = state_.frames[i];
         const int frame = static_cast<int>(i);

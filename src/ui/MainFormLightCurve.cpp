@@ -101,6 +101,8 @@ void TForm1::showLightCurve(const std::filesystem::path& path, const LightCurveS
     state_.stopRequest = 1;
     installLightCurve(state_, series, path);
     lightCurve_ = series;
+    lightCurveDrop_.reset();
+    rangesBeforeShrink_.reset();
     lines_.clear();
     const auto n = static_cast<std::int32_t>(series.rows());
     RunRange& run = state_.runRange;
@@ -158,6 +160,32 @@ void TForm1::showLightCurve(const std::filesystem::path& path, const LightCurveS
     goToTab(MeasureTab);
     // The event's geometry comes from a prediction or is typed into the identification window.
     if (satellites_.identifire) satellites_.identifire->show();
+}
+
+void TForm1::keepRangesInShortEvent(std::int32_t clicked) {
+    std::array<UpDown*, 6> ranges = {&UpDown12, &UpDown13, &UpDown14, &UpDown15, &UpDown16, &UpDown17};
+    if (rangesBeforeShrink_) {
+        for (std::size_t k = 0; k < ranges.size(); ++k) *ranges[k] = (*rangesBeforeShrink_)[k];
+        rangesBeforeShrink_.reset();
+    }
+    const RunRange& run = state_.runRange;
+    if (!lightCurveDrop_) {
+        std::vector<double> values;
+        for (std::int32_t i = run.runStart; i <= run.runEnd; ++i) values.push_back(state_.frameRecord(i).object(1).netSignal);
+        EventSearchSettings where;
+        where.draws = 0;
+        lightCurveDrop_ = searchEvent(values, where);
+    }
+    const EventSearch& drop = *lightCurveDrop_;
+    if (!drop.done || drop.last < drop.first) return;
+    const std::int32_t d = run.runStart + drop.first, r = run.runStart + drop.last + 1;
+    const std::array<UpDown, 6> before = {UpDown12, UpDown13, UpDown14, UpDown15, UpDown16, UpDown17};
+    bool shrunk = false;
+    if (std::abs(clicked - d) <= 1)
+        shrunk = keepRangesBetweenEdges(std::nullopt, r);
+    else if (std::abs(clicked - r) <= 1)
+        shrunk = keepRangesBetweenEdges(d, std::nullopt);
+    if (shrunk) rangesBeforeShrink_ = before;
 }
 
 bool TForm1::loadLightCurveResult(const std::filesystem::path& path, const ResultFileHeader& header,

@@ -814,7 +814,7 @@ TEST(CliVersionTest, TheDesktopProgramAnswersVersionAndHelpWithoutADisplay) {
     EXPECT_EQ(version.out, "orvanta " + projectVersion() + "\n");
     CliRun help = runBare("--help");
     EXPECT_EQ(help.status, 0) << help.err;
-    EXPECT_EQ(help.out.rfind("usage: orvanta [VIDEO [SETTINGS] | FILE.ovx]\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("usage: orvanta [VIDEO [SETTINGS] | FILE.ovx | LIGHTCURVE.csv]\n", 0), 0u) << help.out;
     EXPECT_NE(help.out.find("--version"), std::string::npos);
 }
 

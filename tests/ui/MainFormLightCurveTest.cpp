@@ -89,6 +89,26 @@ TEST(MainFormLightCurveTest, OpenLightCurveMakesTheRunAndTheFitFollowsTheGeometr
     EXPECT_TRUE(id.identificationApplied);
     EXPECT_TRUE(f.PageControl1.pages[TForm1::DiffractionTab].enabled);
 
+    // The eight-frame event clicked at its disappearance: the dark range stays between its edges;
+    // at its reappearance the other way round, the bright range back as it stood.
+    const auto click = [&](int frame) {
+        const FrameRecord& r = f.state().frameRecord(frame);
+        f.Image4MouseUp(r.graphX, r.graphY);
+        ASSERT_EQ(f.state().runRange.eventFrame, frame);
+    };
+    click(60);
+    EXPECT_EQ(f.UpDown14.position, 1);
+    EXPECT_EQ(f.UpDown15.position, 7);
+    EXPECT_EQ(f.UpDown12.position, -30);
+    click(68);
+    EXPECT_EQ(f.UpDown12.position, -7);
+    EXPECT_EQ(f.UpDown13.position, -1);
+    EXPECT_EQ(f.UpDown14.position, 11);
+    EXPECT_EQ(f.UpDown15.position, 30);
+    f.Button18Click();
+    ASSERT_TRUE(f.fitOutcome().fitted);
+    EXPECT_EQ(f.eventKind(), EventKind::R);
+
     // A faulty file leaves the light curve as it was.
     const auto broken = p.programFolder / "broken.csv";
     test::writeBytes(broken, "Tangra v3.7.5\nFrameNo,Time (UT),Signal (1), Background (1)\n0,[21:15:10.000],1,0\n"
