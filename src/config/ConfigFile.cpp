@@ -104,7 +104,8 @@ ProgramLayout inspectProgramLayout(const fs::path& programFolder) {
     return layout;
 }
 
-Result<ConfigLocation> chooseConfigLocation(const ProgramLayout& layout, const EnvironmentLookup& environment) {
+Result<ConfigLocation> chooseConfigLocation(const ProgramLayout& layout,
+                                            const EnvironmentLookup& environment) {
     if (!layout.installed && layout.programFolderWritable)
         return ConfigLocation{layout.programFolder, ConfigReason::OwnFolder, {}};
 
@@ -176,30 +177,34 @@ fs::path configPath(const fs::path& folder) {
 }
 
 Result<std::optional<CarriedConfig>> carryOldConfig(const ConfigLocation& location) {
-    if (location.oldFolder.empty() || location.oldFolder == location.folder) return std::optional<CarriedConfig>();
+    if (location.oldFolder.empty() || location.oldFolder == location.folder)
+        return std::optional<CarriedConfig>();
     const CarriedConfig carried{configPath(location.oldFolder), configPath(location.folder)};
     // Once the user has a file of their own, it is the only one read.
     if (!isMissing(carried.to) || isMissing(carried.from)) return std::optional<CarriedConfig>();
 
     auto bytes = readWholeFile(carried.from, maxConfigFileBytes);
     if (!bytes)
-        return makeError(bytes.error().kind, "The settings beside the program could not be carried over: " +
-                                                 bytes.message());
+        return makeError(bytes.error().kind,
+                         "The settings beside the program could not be carried over: " + bytes.message());
     if (auto s = writeFileAtomically(carried.to, *bytes); !s)
-        return makeError(s.error().kind, "The settings beside the program could not be carried over: " + s.message());
+        return makeError(s.error().kind,
+                         "The settings beside the program could not be carried over: " + s.message());
 
     // The window's layout goes with it when it can; the program does without it otherwise.
     const fs::path oldLayout = location.oldFolder / windowLayoutFileName;
     const fs::path newLayout = location.folder / windowLayoutFileName;
     if (isMissing(newLayout) && !isMissing(oldLayout)) {
-        if (auto layout = readWholeFile(oldLayout, maxConfigFileBytes)) (void)writeFileAtomically(newLayout, *layout);
+        if (auto layout = readWholeFile(oldLayout, maxConfigFileBytes))
+            (void)writeFileAtomically(newLayout, *layout);
     }
     return std::optional<CarriedConfig>(carried);
 }
 
 std::string carriedConfigMessage(const CarriedConfig& carried) {
     return "The settings kept beside the program in " + quotedPath(carried.from) + " were carried into " +
-           quotedPath(carried.to) + ".\nThe program keeps its settings there from now on and no longer reads " +
+           quotedPath(carried.to) +
+           ".\nThe program keeps its settings there from now on and no longer reads " +
            "or writes the old file, which can be deleted.";
 }
 

@@ -94,7 +94,8 @@ struct ConfigLocation {
 // there, otherwise the user's configuration folder ($XDG_CONFIG_HOME/orvanta, else
 // ~/.config/orvanta; the platform's own elsewhere). Looks at nothing but its arguments and creates
 // nothing; an error when the user's folder is needed but the environment does not name one.
-Result<ConfigLocation> chooseConfigLocation(const ProgramLayout& layout, const EnvironmentLookup& environment);
+Result<ConfigLocation> chooseConfigLocation(const ProgramLayout& layout,
+                                            const EnvironmentLookup& environment);
 
 // inspectProgramLayout, chooseConfigLocation, and the user's folder created when it is the one.
 Result<ConfigLocation> configLocation(const std::filesystem::path& programFolder,

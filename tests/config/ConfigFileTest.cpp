@@ -447,19 +447,24 @@ TEST(ConfigLocation, ChoiceFollowsInstallationWritabilityAndEnvironment) {
     };
     const Case cases[] = {
         {"own folder, writable", false, true, xdg, home, program, ConfigReason::OwnFolder},
-        {"own folder, no environment", false, true, std::nullopt, std::nullopt, program, ConfigReason::OwnFolder},
-        {"own folder, read-only", false, false, xdg, home, "/x/config/orvanta", ConfigReason::ProgramFolderReadOnly},
-        {"read-only, empty XDG", false, false, "", home, "/h/ann/.config/orvanta", ConfigReason::ProgramFolderReadOnly},
+        {"own folder, no environment", false, true, std::nullopt, std::nullopt, program,
+         ConfigReason::OwnFolder},
+        {"own folder, read-only", false, false, xdg, home, "/x/config/orvanta",
+         ConfigReason::ProgramFolderReadOnly},
+        {"read-only, empty XDG", false, false, "", home, "/h/ann/.config/orvanta",
+         ConfigReason::ProgramFolderReadOnly},
         {"read-only, relative XDG", false, false, "rel/config", home, "/h/ann/.config/orvanta",
          ConfigReason::ProgramFolderReadOnly},
         {"read-only, no environment", false, false, std::nullopt, std::nullopt, std::nullopt, {}},
         {"installed, writable", true, true, xdg, home, "/x/config/orvanta", ConfigReason::Installed},
-        {"installed, read-only", true, false, std::nullopt, home, "/h/ann/.config/orvanta", ConfigReason::Installed},
+        {"installed, read-only", true, false, std::nullopt, home, "/h/ann/.config/orvanta",
+         ConfigReason::Installed},
         {"installed, no environment", true, true, std::nullopt, std::nullopt, std::nullopt, {}},
     };
     for (const auto& c : cases) {
         const ProgramLayout layout{program, c.installed, c.writable};
-        auto location = chooseConfigLocation(layout, lookupIn({{"XDG_CONFIG_HOME", c.xdg}, {"HOME", c.home}}));
+        auto location =
+            chooseConfigLocation(layout, lookupIn({{"XDG_CONFIG_HOME", c.xdg}, {"HOME", c.home}}));
         ASSERT_EQ(location.ok(), c.folder.has_value()) << c.what;
         if (!location) {
             EXPECT_NE(location.message().find("No folder for the configuration file"), std::string::npos);
@@ -477,7 +482,8 @@ TEST(ConfigLocation, ChoiceFollowsInstallationWritabilityAndEnvironment) {
 // installed prefix, which is only looked at, never written into.
 TEST(ConfigLocation, RealLayoutsGiveTheirFolders) {
     TempDir base;
-    const Environment environment = {{"XDG_CONFIG_HOME", (base / "xdg").string()}, {"HOME", (base / "home").string()}};
+    const Environment environment = {{"XDG_CONFIG_HOME", (base / "xdg").string()},
+                                     {"HOME", (base / "home").string()}};
     const fs::path userFolder = base / "xdg" / "orvanta";
 
     const fs::path build = base / "build" / "bin";
