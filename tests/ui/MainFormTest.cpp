@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "support/TestSupport.h"
@@ -61,34 +59,13 @@ TEST(MainFormTest, AnUnusableConfigurationIsReportedAndLeftAlone) {
 }
 
 #if !defined(_WIN32) && !defined(__APPLE__)
-// Sets an environment variable for the life of a test and puts the old value back.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 TEST(MainFormTest, AnInstalledProgramSaysItCarriedItsOldSettingsOver) {
     TempDir base;
     const std::filesystem::path bin = base / "usr" / "bin";
     std::filesystem::create_directories(bin);
     std::filesystem::create_directories(base / "usr" / "share" / "orvanta");
     test::writeBytes(bin / "OrvConfig.txt", "  [Video     ] /data/old\r\n");
-    ScopedVariable xdg("XDG_CONFIG_HOME", (base / "xdg").string());
+    test::ScopedVariable xdg("XDG_CONFIG_HOME", (base / "xdg").string());
     const std::filesystem::path userFile = base / "xdg" / "orvanta" / "OrvConfig.txt";
 
     ui::ScriptedUiPort port;
