@@ -44,6 +44,9 @@ int printHelp(const std::string& usage);
 // What every command may need from the process.
 struct CliContext {
     std::filesystem::path programDir;
+    // The old configuration file an installed program kept beside itself, when this run carried
+    // it into the user's folder.
+    std::filesystem::path configCarriedFrom;
 };
 
 int runInfo(const std::vector<std::string>& words, const CliContext& context);

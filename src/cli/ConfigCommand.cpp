@@ -1,4 +1,4 @@
-// orvanta-cli config: where the configuration file is and what it holds; with --set, the observer,
+// orvanta-cli config: where the configuration file is, why there, and what it holds; with --set, the observer,
 // site and equipment typed into the identification window's boxes and kept with its store buttons,
 // as a person without a display could not otherwise do.
 
@@ -20,6 +20,7 @@ namespace {
 constexpr const char* configUsage =
     "usage: orvanta-cli config [--json]\n"
     "   or: orvanta-cli config --set KEY=VALUE [KEY=VALUE ...] [--json]\n"
+    "shows the configuration file in use, where it is kept and why, and its lines\n"
     "keys (as the identification window's boxes; an empty VALUE empties the box):\n"
     "  observer.first, observer.middle, observer.last\n"
     "  site.city, site.state, site.country (the country code), site.altitude (metres)\n"
@@ -258,9 +259,10 @@ int runConfig(const std::vector<std::string>& words, const CliContext& context) 
 
     // A file that cannot be used is reported in one line before the windows would only fall back
     // to their defaults.
-    auto folder = configFolder(context.programDir);
-    if (!folder) return fail(exitUnusableInput, folder.message());
-    if (auto s = ConfigFile(configPath(*folder)).loadOrCreateConfig(); !s) return fail(exitUnusableInput, s.message());
+    auto location = configLocation(context.programDir);
+    if (!location) return fail(exitUnusableInput, location.message());
+    if (auto s = ConfigFile(configPath(location->folder)).loadOrCreateConfig(); !s)
+        return fail(exitUnusableInput, s.message());
 
     // The windows start as the program starts them and read the configuration.
     ui::ScriptedUiPort port;
@@ -304,6 +306,9 @@ int runConfig(const std::vector<std::string>& words, const CliContext& context) 
         JsonWriter j;
         j.beginObject();
         j.key("path").value(pathText(config->path()));
+        j.key("place").value(location->besideProgram() ? "program" : "user");
+        j.key("reason").value(std::string(configReasonText(location->reason)));
+        if (!context.configCarriedFrom.empty()) j.key("carriedFrom").value(pathText(context.configCarriedFrom));
         j.key("lines").beginArray();
         for (const auto& line : config->lines()) j.value(line);
         j.endArray();
@@ -314,7 +319,8 @@ int runConfig(const std::vector<std::string>& words, const CliContext& context) 
         std::cout << j.text() << '\n';
         return exitDone;
     }
-    std::cout << pathText(config->path()) << '\n';
+    std::cout << pathText(config->path()) << '\n'
+              << "kept " << configPlaceText(*location) << ": " << configReasonText(location->reason) << '\n';
     for (const auto& line : config->lines()) std::cout << line << '\n';
     return exitDone;
 }

@@ -7,6 +7,7 @@
 #include "base/FileIo.h"
 #include "base/Version.h"
 #include "cli/Cli.h"
+#include "config/ConfigFile.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ struct Command {
     const char* name;
     const char* summary; // one line of the command list
     std::function<int(const std::vector<std::string>&, const CliContext&)> run;
+    bool readsConfiguration = true;
 };
 
 // Every command, in the order the list shows them; the list and the dispatch both come from here,
@@ -29,11 +31,26 @@ const std::vector<Command>& commands() {
         {"reduce", "a whole observation: LED, run, identification, fits and reports", orv::cli::runReduce},
         {"config", "the configuration file; --set the observer, site and equipment", orv::cli::runConfig},
         {"predict", "the events of an OCCULT prediction file, one list line each", orv::cli::runPredict},
-        {"model", "the diffraction model of an event, and its spectral chart", orv::cli::runModel},
+        {"model", "the diffraction model of an event, and its spectral chart", orv::cli::runModel, false},
         {"simulate", "write a simulated occultation recording and its truth",
-         [](const std::vector<std::string>& words, const CliContext&) { return orv::cli::runSimulate(words); }},
+         [](const std::vector<std::string>& words, const CliContext&) { return orv::cli::runSimulate(words); },
+         false},
     };
     return list;
+}
+
+// An installed program of an earlier version kept its configuration beside itself; the first
+// command that reads the configuration carries that file into the user's folder and says so.
+void carryOldConfiguration(CliContext& context) {
+    auto location = orv::configLocation(context.programDir);
+    if (!location) return; // the command reports it when it needs the file
+    auto carried = orv::carryOldConfig(*location);
+    if (!carried) {
+        std::cerr << "orvanta-cli: " << carried.message() << '\n';
+    } else if (*carried) {
+        std::cerr << "orvanta-cli: " << orv::carriedConfigMessage(**carried) << '\n';
+        context.configCarriedFrom = (*carried)->from;
+    }
 }
 
 std::string usage() {
@@ -66,9 +83,12 @@ int main(int argc, char** argv) {
     }
     std::string command = words[0];
     words.erase(words.begin());
-    const CliContext context{orv::programFolder(argv[0])};
-    for (const Command& c : commands())
-        if (command == c.name) return c.run(words, context);
+    CliContext context{orv::programFolder(argv[0]), {}};
+    for (const Command& c : commands()) {
+        if (command != c.name) continue;
+        if (c.readsConfiguration) carryOldConfiguration(context);
+        return c.run(words, context);
+    }
     std::cerr << "orvanta-cli: unknown command " << command << "\n\n" << usage();
     return orv::cli::exitUsage;
 }

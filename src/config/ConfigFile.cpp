@@ -95,8 +95,19 @@ EnvironmentLookup processEnvironment() {
     };
 }
 
-Result<fs::path> configFolder(const fs::path& programFolder, const EnvironmentLookup& environment) {
-    if (isWritableFolder(programFolder)) return programFolder;
+ProgramLayout inspectProgramLayout(const fs::path& programFolder) {
+    ProgramLayout layout;
+    layout.programFolder = programFolder;
+    std::error_code ec;
+    layout.installed = fs::is_directory(programFolder / ".." / "share" / "orvanta", ec);
+    layout.programFolderWritable = !layout.installed && isWritableFolder(programFolder);
+    return layout;
+}
+
+Result<ConfigLocation> chooseConfigLocation(const ProgramLayout& layout,
+                                            const EnvironmentLookup& environment) {
+    if (!layout.installed && layout.programFolderWritable)
+        return ConfigLocation{layout.programFolder, ConfigReason::OwnFolder, {}};
 
     auto variable = [&](const char* name) -> std::optional<fs::path> {
         std::optional<std::string> value = environment ? environment(name) : std::nullopt;
@@ -115,24 +126,86 @@ Result<fs::path> configFolder(const fs::path& programFolder, const EnvironmentLo
     else if (auto home = variable("HOME"))
         folder = *home / ".config" / "orvanta";
 #endif
-    if (!folder)
-        return makeError(ErrorKind::FileWrite, "No folder for the configuration file: \"" +
-                                                   pathText(programFolder) +
-                                                   "\" cannot be written and the user's folder is not known");
+    if (!folder) {
+        std::string message = "No folder for the configuration file: ";
+        if (layout.installed) {
+            message += "the program is installed";
+        } else {
+            message += quotedPath(layout.programFolder);
+            message += " cannot be written";
+        }
+        message += " and the user's folder is not known";
+        return makeError(ErrorKind::FileWrite, std::move(message));
+    }
+    if (layout.installed) return ConfigLocation{*folder, ConfigReason::Installed, layout.programFolder};
+    return ConfigLocation{*folder, ConfigReason::ProgramFolderReadOnly, {}};
+}
+
+Result<ConfigLocation> configLocation(const fs::path& programFolder, const EnvironmentLookup& environment) {
+    auto location = chooseConfigLocation(inspectProgramLayout(programFolder), environment);
+    if (!location || location->besideProgram()) return location;
 
     std::error_code created;
-    fs::create_directories(*folder, created);
+    fs::create_directories(location->folder, created);
     std::error_code checked;
-    if (!fs::is_directory(*folder, checked)) {
+    if (!fs::is_directory(location->folder, checked)) {
         std::string detail = created ? " (" + created.message() + ")" : std::string();
-        return makeError(ErrorKind::FileWrite,
-                         "Cannot create the configuration folder \"" + pathText(*folder) + "\"" + detail);
+        return makeError(ErrorKind::FileWrite, "Cannot create the configuration folder \"" +
+                                                   pathText(location->folder) + "\"" + detail);
     }
-    return *folder;
+    return location;
+}
+
+std::string_view configPlaceText(const ConfigLocation& location) {
+    return location.besideProgram() ? "beside the program" : "in the user's folder";
+}
+
+std::string_view configReasonText(ConfigReason reason) {
+    switch (reason) {
+    case ConfigReason::OwnFolder:
+        return "the program runs from a folder of its own that it can write";
+    case ConfigReason::Installed:
+        return "the program is installed (its data in ../share/orvanta), and keeps nothing beside itself";
+    case ConfigReason::ProgramFolderReadOnly:
+        return "the program's folder cannot be written";
+    }
+    return "";
 }
 
 fs::path configPath(const fs::path& folder) {
     return folder / configFileName;
+}
+
+Result<std::optional<CarriedConfig>> carryOldConfig(const ConfigLocation& location) {
+    if (location.oldFolder.empty() || location.oldFolder == location.folder)
+        return std::optional<CarriedConfig>();
+    const CarriedConfig carried{configPath(location.oldFolder), configPath(location.folder)};
+    // Once the user has a file of their own, it is the only one read.
+    if (!isMissing(carried.to) || isMissing(carried.from)) return std::optional<CarriedConfig>();
+
+    auto bytes = readWholeFile(carried.from, maxConfigFileBytes);
+    if (!bytes)
+        return makeError(bytes.error().kind,
+                         "The settings beside the program could not be carried over: " + bytes.message());
+    if (auto s = writeFileAtomically(carried.to, *bytes); !s)
+        return makeError(s.error().kind,
+                         "The settings beside the program could not be carried over: " + s.message());
+
+    // The window's layout goes with it when it can; the program does without it otherwise.
+    const fs::path oldLayout = location.oldFolder / windowLayoutFileName;
+    const fs::path newLayout = location.folder / windowLayoutFileName;
+    if (isMissing(newLayout) && !isMissing(oldLayout)) {
+        if (auto layout = readWholeFile(oldLayout, maxConfigFileBytes))
+            (void)writeFileAtomically(newLayout, *layout);
+    }
+    return std::optional<CarriedConfig>(carried);
+}
+
+std::string carriedConfigMessage(const CarriedConfig& carried) {
+    return "The settings kept beside the program in " + quotedPath(carried.from) + " were carried into " +
+           quotedPath(carried.to) +
+           ".\nThe program keeps its settings there from now on and no longer reads " +
+           "or writes the old file, which can be deleted.";
 }
 
 const std::vector<std::string>& defaultConfigLines() {

@@ -56,13 +56,73 @@ using EnvironmentLookup = std::function<std::optional<std::string>(const char* n
 // The lookup of this process's own environment.
 EnvironmentLookup processEnvironment();
 
-// The folder that holds the configuration: the program's folder when a file can be created there
-// (a portable install), otherwise the user's configuration folder, created when needed.
-Result<std::filesystem::path> configFolder(const std::filesystem::path& programFolder,
-                                           const EnvironmentLookup& environment = processEnvironment());
+// The window's size, place and dividers, kept beside the configuration file.
+inline constexpr std::string_view windowLayoutFileName = "OrvWindow.ini";
+
+// What decides where the configuration lives, as found on disk.
+struct ProgramLayout {
+    std::filesystem::path programFolder;
+    // The program's data stands in ../share/orvanta beside its folder: an installed program.
+    bool installed = false;
+    // A new file can be created in the program's folder. Never probed for an installed program,
+    // whose folder is not looked into.
+    bool programFolderWritable = false;
+};
+
+// Looks at the folders around `programFolder`; the writability probe creates and removes one
+// file, and only in the folder of a program that is not installed.
+ProgramLayout inspectProgramLayout(const std::filesystem::path& programFolder);
+
+// Why the configuration lives where it does.
+enum class ConfigReason {
+    OwnFolder,             // beside a program in a folder of its own (or its build folder) that it can write
+    Installed,             // the user's folder: an installed program keeps nothing under its prefix
+    ProgramFolderReadOnly, // the user's folder: the program's own folder cannot be written
+};
+
+struct ConfigLocation {
+    std::filesystem::path folder;
+    ConfigReason reason = ConfigReason::OwnFolder;
+    // Where an installed program used to keep its file (its own folder): read once, when the user
+    // has no configuration yet, and never written. Empty for a program that is not installed.
+    std::filesystem::path oldFolder;
+
+    bool besideProgram() const { return reason == ConfigReason::OwnFolder; }
+};
+
+// The folder for the configuration: beside the program when it is not installed and can write
+// there, otherwise the user's configuration folder ($XDG_CONFIG_HOME/orvanta, else
+// ~/.config/orvanta; the platform's own elsewhere). Looks at nothing but its arguments and creates
+// nothing; an error when the user's folder is needed but the environment does not name one.
+Result<ConfigLocation> chooseConfigLocation(const ProgramLayout& layout,
+                                            const EnvironmentLookup& environment);
+
+// inspectProgramLayout, chooseConfigLocation, and the user's folder created when it is the one.
+Result<ConfigLocation> configLocation(const std::filesystem::path& programFolder,
+                                      const EnvironmentLookup& environment = processEnvironment());
+
+// "beside the program" or "in the user's folder", and why, for a person to read.
+std::string_view configPlaceText(const ConfigLocation& location);
+std::string_view configReasonText(ConfigReason reason);
 
 // folder / "OrvConfig.txt".
 std::filesystem::path configPath(const std::filesystem::path& folder);
+
+// An old configuration carried into the user's folder.
+struct CarriedConfig {
+    std::filesystem::path from;
+    std::filesystem::path to;
+};
+
+// When an installed program finds the configuration file it kept beside itself in an earlier
+// version and the user has none yet, that file (and the window layout beside it, when the user
+// has none) is copied into the user's folder. The old files are only read. nullopt when there was
+// nothing to carry; an error when the old file could not be used, in which case nothing is
+// written and the user starts from the defaults.
+Result<std::optional<CarriedConfig>> carryOldConfig(const ConfigLocation& location);
+
+// What the program says when it has carried a configuration over.
+std::string carriedConfigMessage(const CarriedConfig& carried);
 
 // The content of a new configuration file, one entry per line, spaces included.
 const std::vector<std::string>& defaultConfigLines();

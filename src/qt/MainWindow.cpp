@@ -162,7 +162,7 @@ MainWindow::MainWindow(ui::TForm1& form, ui::TFileInfo* fileInfo, ui::TWaitInfo*
 QString MainWindow::layoutFile() const {
     if (layoutFile_) return *layoutFile_;
     if (const ConfigFile* config = form_.config())
-        return QString::fromStdString((config->path().parent_path() / "OrvWindow.ini").string());
+        return QString::fromStdString((config->path().parent_path() / windowLayoutFileName).string());
     return {};
 }
 

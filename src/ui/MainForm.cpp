@@ -83,16 +83,23 @@ TForm1::TForm1(UiPort& port, const std::filesystem::path& programFolder)
 }
 
 void TForm1::readConfiguration(const std::filesystem::path& programFolder) {
-    auto folder = configFolder(programFolder);
-    if (!folder) {
+    auto location = orv::configLocation(programFolder);
+    if (!location) {
         port_.showMessage(MessageKind::Warning,
-                          "The settings cannot be kept: " + folder.message() +
+                          "The settings cannot be kept: " + location.message() +
                               "\nThe program uses its defaults.",
                           MessageButtons::Ok);
         Edit56.text = "11";
         return;
     }
-    config_ = std::make_unique<ConfigFile>(configPath(*folder));
+    configLocation_ = *location;
+    // An installed program of an earlier version kept its file beside itself; that one is read once.
+    if (auto carried = carryOldConfig(*location); !carried)
+        port_.showMessage(MessageKind::Warning, carried.message() + "\nThe program starts from its defaults.",
+                          MessageButtons::Ok);
+    else if (*carried)
+        port_.showMessage(MessageKind::Information, carriedConfigMessage(**carried), MessageButtons::Ok);
+    config_ = std::make_unique<ConfigFile>(configPath(location->folder));
     if (auto s = config_->loadOrCreateConfig(); !s)
         port_.showMessage(MessageKind::Warning,
                           "The configuration file could not be used: " + s.message() +

@@ -546,6 +546,8 @@ public:
     MeasurementState& state() { return state_; }
     const MeasurementState& state() const { return state_; }
     ConfigFile* config() { return config_.get(); }
+    // Where the configuration file is kept and why; nullopt when no folder could be found for it.
+    const std::optional<ConfigLocation>& configLocation() const { return configLocation_; }
     const TConfigDir& configDir() const { return configDir_; }
     // The measurement settings as the controls show them.
     MeasureContext measureContext();
@@ -584,6 +586,7 @@ private:
     std::vector<std::unique_ptr<TSpectralProperties>> spectralCharts_;
     std::vector<std::unique_ptr<TAbsorption>> absorptionWindows_;
     std::unique_ptr<ConfigFile> config_;
+    std::optional<ConfigLocation> configLocation_;
     TConfigDir configDir_;
     Satellites satellites_;
     bool imageClickable_ = false;

@@ -226,6 +226,63 @@ TEST(CliConfigTest, SetKeepsWhatTheWindowWouldAndRefusesTheRest) {
     EXPECT_NE(unusable.err.find("configuration file"), std::string::npos) << unusable.err;
 }
 
+// Installed under a prefix (its data in ../share/orvanta), the tool keeps its settings in the
+// user's folder whoever runs it, carries a file an earlier version left beside it over once and
+// says so, and never writes under the prefix.
+TEST(CliConfigTest, AnInstalledToolKeepsItsSettingsInTheUsersFolder) {
+    TempDir dir;
+    const fs::path prefix = dir / "prefix";
+    fs::create_directories(prefix / "bin");
+    fs::create_directories(prefix / "share" / "orvanta");
+    fs::copy_file(cliPath(), prefix / "bin" / "orvanta-cli");
+    fs::copy_file(cliPath().parent_path() / "CCDSpectralSensitivity.csv",
+                  prefix / "share" / "orvanta" / "CCDSpectralSensitivity.csv");
+    const fs::path old = prefix / "bin" / "OrvConfig.txt";
+    const std::string oldBytes = "[Observer]\r\n  [First ] Ann\r\n  [Last  ] Lee\r\n[/Observer]\r\n";
+    test::writeBytes(old, oldBytes);
+    auto tree = [&] {
+        std::vector<std::string> entries;
+        for (const auto& e : fs::recursive_directory_iterator(prefix)) entries.push_back(e.path().string());
+        std::sort(entries.begin(), entries.end());
+        return entries;
+    };
+    const auto before = tree();
+    // The tool run with the user's folder of one user or another.
+    auto asUser = [&](const std::string& user, std::vector<std::string> args) {
+        args.insert(args.begin(), {"HOME=" + (dir / user).string(), "XDG_CONFIG_HOME=",
+                                   (prefix / "bin" / "orvanta-cli").string()});
+        return run("/usr/bin/env", args, dir.path());
+    };
+    const fs::path annFile = dir / "ann" / ".config" / "orvanta" / "OrvConfig.txt";
+
+    CliRun first = asUser("ann", {"config", "--json"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    QJsonObject o = parse(first.out);
+    EXPECT_EQ(o["path"].toString().toStdString(), annFile.string());
+    EXPECT_EQ(o["place"].toString(), "user");
+    EXPECT_NE(o["reason"].toString().indexOf("installed"), -1);
+    EXPECT_EQ(o["carriedFrom"].toString().toStdString(), old.string());
+    EXPECT_EQ(o["settings"].toObject()["observer.first"].toString(), "Ann");
+    EXPECT_NE(first.err.find("were carried into"), std::string::npos) << first.err;
+
+    CliRun set = asUser("ann", {"config", "--set", "observer.first=Bea"});
+    ASSERT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(set.out.substr(0, annFile.string().size() + 1), annFile.string() + "\n") << set.out;
+    EXPECT_NE(set.out.find("kept in the user's folder: the program is installed"), std::string::npos) << set.out;
+    EXPECT_TRUE(set.err.empty()) << set.err;
+    EXPECT_NE(test::readBytes(annFile).find("  [First ] Bea\r\n"), std::string::npos);
+
+    // Another user starts from the old file too, in a folder of their own.
+    CliRun other = asUser("bob", {"config", "--set", "observer.last=Kim"});
+    ASSERT_EQ(other.status, 0) << other.err;
+    const std::string bob = test::readBytes(dir / "bob" / ".config" / "orvanta" / "OrvConfig.txt");
+    EXPECT_NE(bob.find("  [First ] Ann\r\n"), std::string::npos) << bob;
+    EXPECT_NE(bob.find("  [Last  ] Kim\r\n"), std::string::npos) << bob;
+
+    EXPECT_EQ(test::readBytes(old), oldBytes);
+    EXPECT_EQ(tree(), before);
+}
+
 } // namespace
 } // namespace orv
 

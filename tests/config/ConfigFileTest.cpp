@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "base/FileIo.h"
 #include "support/TestSupport.h"
 
 namespace orv {
@@ -410,40 +412,198 @@ TEST_F(ConfigFileTest, HandEditsGoOutWithTheNextWrite) {
 }
 
 #if !defined(_WIN32) && !defined(__APPLE__)
-TEST(ConfigFolder, UnwritableProgramFolderFallsBackToXdgThenHome) {
-    TempDir base;
-    const fs::path programFolder = base / "no-such-program-folder";
-    const std::string xdg = (base / "xdg").string();
-    const std::string home = (base / "home").string();
+using Environment = std::map<std::string, std::optional<std::string>>;
+
+EnvironmentLookup lookupIn(const Environment& environment) {
+    return [environment](const char* name) {
+        auto it = environment.find(name);
+        return it == environment.end() ? std::nullopt : it->second;
+    };
+}
+
+// Every file and folder below `root`, by its path from there.
+std::vector<std::string> treeOf(const fs::path& root) {
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        entries.push_back(fs::relative(entry.path(), root).string());
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// The choice alone, from the facts it is made of: an installed program never keeps its settings
+// beside itself, one in a folder of its own does when it can write there.
+TEST(ConfigLocation, ChoiceFollowsInstallationWritabilityAndEnvironment) {
+    const fs::path program = "/opt/orvanta/bin";
+    const std::string xdg = "/x/config";
+    const std::string home = "/h/ann";
     struct Case {
+        const char* what;
+        bool installed;
+        bool writable;
         std::optional<std::string> xdg;
         std::optional<std::string> home;
-        std::optional<fs::path> folder;
+        std::optional<fs::path> folder; // nullopt: no folder can be named
+        ConfigReason reason;
     };
     const Case cases[] = {
-        {xdg, home, base / "xdg" / "orvanta"},
-        {"", home, base / "home" / ".config" / "orvanta"},
-        {std::nullopt, home, base / "home" / ".config" / "orvanta"},
-        {"relative/config", home, base / "home" / ".config" / "orvanta"},
-        {std::nullopt, std::nullopt, std::nullopt},
+        {"own folder, writable", false, true, xdg, home, program, ConfigReason::OwnFolder},
+        {"own folder, no environment", false, true, std::nullopt, std::nullopt, program,
+         ConfigReason::OwnFolder},
+        {"own folder, read-only", false, false, xdg, home, "/x/config/orvanta",
+         ConfigReason::ProgramFolderReadOnly},
+        {"read-only, empty XDG", false, false, "", home, "/h/ann/.config/orvanta",
+         ConfigReason::ProgramFolderReadOnly},
+        {"read-only, relative XDG", false, false, "rel/config", home, "/h/ann/.config/orvanta",
+         ConfigReason::ProgramFolderReadOnly},
+        {"read-only, no environment", false, false, std::nullopt, std::nullopt, std::nullopt, {}},
+        {"installed, writable", true, true, xdg, home, "/x/config/orvanta", ConfigReason::Installed},
+        {"installed, read-only", true, false, std::nullopt, home, "/h/ann/.config/orvanta",
+         ConfigReason::Installed},
+        {"installed, no environment", true, true, std::nullopt, std::nullopt, std::nullopt, {}},
     };
     for (const auto& c : cases) {
-        std::map<std::string, std::optional<std::string>> environment = {{"XDG_CONFIG_HOME", c.xdg},
-                                                                         {"HOME", c.home}};
-        auto lookup = [&](const char* name) { return environment[name]; };
-        auto folder = configFolder(programFolder, lookup);
-        ASSERT_EQ(folder.ok(), c.folder.has_value()) << c.xdg.value_or("(unset)");
-        if (!folder) continue;
-        EXPECT_EQ(*folder, *c.folder);
-        EXPECT_TRUE(fs::is_directory(*folder));
+        const ProgramLayout layout{program, c.installed, c.writable};
+        auto location =
+            chooseConfigLocation(layout, lookupIn({{"XDG_CONFIG_HOME", c.xdg}, {"HOME", c.home}}));
+        ASSERT_EQ(location.ok(), c.folder.has_value()) << c.what;
+        if (!location) {
+            EXPECT_NE(location.message().find("No folder for the configuration file"), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(location->folder, *c.folder) << c.what;
+        EXPECT_EQ(location->reason, c.reason) << c.what;
+        EXPECT_EQ(location->besideProgram(), c.reason == ConfigReason::OwnFolder) << c.what;
+        // Only an installed program looks for a file it kept beside itself before.
+        EXPECT_EQ(location->oldFolder, c.installed ? program : fs::path()) << c.what;
     }
-    EXPECT_FALSE(fs::exists(programFolder));
+}
 
-    // A writable program folder is used as it is, whatever the environment says.
-    auto portable = configFolder(base.path(), [&](const char*) { return std::optional<std::string>(xdg); });
-    ASSERT_TRUE(portable);
-    EXPECT_EQ(*portable, base.path());
-    EXPECT_EQ(configPath(*portable), base / "OrvConfig.txt");
+// The same on real folders: a build folder, a program unpacked into a folder of its own, and an
+// installed prefix, which is only looked at, never written into.
+TEST(ConfigLocation, RealLayoutsGiveTheirFolders) {
+    TempDir base;
+    const Environment environment = {{"XDG_CONFIG_HOME", (base / "xdg").string()},
+                                     {"HOME", (base / "home").string()}};
+    const fs::path userFolder = base / "xdg" / "orvanta";
+
+    const fs::path build = base / "build" / "bin";
+    fs::create_directories(build);
+    writeBytes(build / "CCDSpectralSensitivity.csv", "table");
+    const fs::path unpacked = base / "Orvanta-2.0";
+    fs::create_directories(unpacked);
+    const fs::path prefix = base / "prefix";
+    fs::create_directories(prefix / "bin");
+    fs::create_directories(prefix / "share" / "orvanta");
+    writeBytes(prefix / "share" / "orvanta" / "CCDSpectralSensitivity.csv", "table");
+    const std::vector<std::string> prefixBefore = treeOf(prefix);
+
+    for (const fs::path& own : {build, unpacked}) {
+        const ProgramLayout layout = inspectProgramLayout(own);
+        EXPECT_FALSE(layout.installed) << own;
+        EXPECT_TRUE(layout.programFolderWritable) << own;
+        auto location = configLocation(own, lookupIn(environment));
+        ASSERT_TRUE(location) << location.message();
+        EXPECT_EQ(location->folder, own);
+        EXPECT_EQ(configPath(location->folder), own / "OrvConfig.txt");
+        EXPECT_TRUE(location->oldFolder.empty());
+    }
+    EXPECT_FALSE(fs::exists(base / "xdg"));
+
+    // A folder that cannot be written (here: one that is not there) falls back to the user's.
+    auto missing = configLocation(base / "gone", lookupIn(environment));
+    ASSERT_TRUE(missing) << missing.message();
+    EXPECT_EQ(missing->reason, ConfigReason::ProgramFolderReadOnly);
+    EXPECT_TRUE(fs::is_directory(userFolder));
+    fs::remove_all(base / "xdg");
+
+    const ProgramLayout installed = inspectProgramLayout(prefix / "bin");
+    EXPECT_TRUE(installed.installed);
+    EXPECT_FALSE(installed.programFolderWritable);
+    auto location = configLocation(prefix / "bin", lookupIn(environment));
+    ASSERT_TRUE(location) << location.message();
+    EXPECT_EQ(location->folder, userFolder);
+    EXPECT_EQ(location->reason, ConfigReason::Installed);
+    EXPECT_TRUE(fs::is_directory(userFolder));
+    EXPECT_EQ(treeOf(prefix), prefixBefore);
+}
+
+// A file an earlier version left beside an installed program is copied into the user's folder
+// once, with the window layout beside it, and only read.
+TEST(ConfigLocation, OldFileBesideAnInstalledProgramIsCarriedOverOnce) {
+    TempDir base;
+    const fs::path bin = base / "usr" / "bin";
+    fs::create_directories(bin);
+    fs::create_directories(base / "usr" / "share" / "orvanta");
+    const std::string oldConfig = crlf({"[Observer]", "  [First ] Ann", "  [Last  ] Lee", "[/Observer]"});
+    writeBytes(bin / "OrvConfig.txt", oldConfig);
+    writeBytes(bin / "OrvWindow.ini", "[window]\ngeometry=@ByteArray(1)\n");
+    const std::vector<std::string> prefixBefore = treeOf(base / "usr");
+    const Environment environment = {{"HOME", (base / "root").string()}};
+
+    auto location = configLocation(bin, lookupIn(environment));
+    ASSERT_TRUE(location) << location.message();
+    const fs::path userFolder = base / "root" / ".config" / "orvanta";
+    auto carried = carryOldConfig(*location);
+    ASSERT_TRUE(carried) << carried.message();
+    ASSERT_TRUE(carried->has_value());
+    EXPECT_EQ((*carried)->from, bin / "OrvConfig.txt");
+    EXPECT_EQ((*carried)->to, userFolder / "OrvConfig.txt");
+    EXPECT_EQ(readBytes(userFolder / "OrvConfig.txt"), oldConfig);
+    EXPECT_EQ(readBytes(userFolder / "OrvWindow.ini"), "[window]\ngeometry=@ByteArray(1)\n");
+    const std::string message = carriedConfigMessage(**carried);
+    EXPECT_NE(message.find(quotedPath(bin / "OrvConfig.txt")), std::string::npos) << message;
+    EXPECT_NE(message.find(quotedPath(userFolder / "OrvConfig.txt")), std::string::npos) << message;
+
+    // The settings are the old ones and every write goes to the user's file.
+    ConfigFile config(configPath(location->folder));
+    ASSERT_TRUE(config.loadOrCreateConfig());
+    EXPECT_EQ(config.readObserver().first, "Ann");
+    ASSERT_TRUE(config.storeObserver({"Bea", "", "Lee"}));
+    EXPECT_EQ(readBytes(bin / "OrvConfig.txt"), oldConfig);
+
+    // Once the user has a file, the old one is not read again, even when it has changed since.
+    writeBytes(bin / "OrvConfig.txt", crlf({"  [First ] Cy"}));
+    auto again = carryOldConfig(*location);
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(again->has_value());
+    EXPECT_NE(readBytes(userFolder / "OrvConfig.txt").find("  [First ] Bea"), std::string::npos);
+    EXPECT_EQ(treeOf(base / "usr"), prefixBefore);
+}
+
+TEST(ConfigLocation, NothingIsCarriedThatShouldNotBe) {
+    TempDir base;
+    const Environment environment = {{"XDG_CONFIG_HOME", (base / "xdg").string()}};
+    const fs::path userFile = base / "xdg" / "orvanta" / "OrvConfig.txt";
+
+    // A program in a folder of its own keeps using its file where it is.
+    writeBytes(base / "OrvConfig.txt", crlf({"  [First ] Ann"}));
+    auto own = configLocation(base.path(), lookupIn(environment));
+    ASSERT_TRUE(own);
+    auto none = carryOldConfig(*own);
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(none->has_value());
+
+    const fs::path bin = base / "prefix" / "bin";
+    fs::create_directories(bin);
+    fs::create_directories(base / "prefix" / "share" / "orvanta");
+    auto installed = configLocation(bin, lookupIn(environment));
+    ASSERT_TRUE(installed);
+    // No old file: nothing to carry, and the user's file is left to be made from the defaults.
+    auto nothing = carryOldConfig(*installed);
+    ASSERT_TRUE(nothing);
+    EXPECT_FALSE(nothing->has_value());
+    EXPECT_FALSE(fs::exists(userFile));
+
+    // An old "file" that cannot be used (a folder, a file far too large) is reported and left
+    // alone; the user's file is not written, so the program starts from its defaults.
+    fs::create_directory(bin / "OrvConfig.txt");
+    auto folder = carryOldConfig(*installed);
+    ASSERT_FALSE(folder);
+    EXPECT_NE(folder.message().find("could not be carried over"), std::string::npos) << folder.message();
+    fs::remove(bin / "OrvConfig.txt");
+    writeBytes(bin / "OrvConfig.txt", std::string(maxConfigFileBytes + 1, 'x'));
+    EXPECT_FALSE(carryOldConfig(*installed));
+    EXPECT_FALSE(fs::exists(userFile));
 }
 #endif
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,20 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// Sets an environment variable for the life of the object and puts the old value back. For the
+// program's own lookups that cannot be handed another environment (the window's start-up).
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value);
+    ~ScopedVariable();
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
 };
 
 // `count` stamps `interval` ticks apart from `first` (a present-day default).

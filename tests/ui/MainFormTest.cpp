@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "support/TestSupport.h"
 #include "ui/MainForm.h"
@@ -56,6 +57,35 @@ TEST(MainFormTest, AnUnusableConfigurationIsReportedAndLeftAlone) {
     EXPECT_TRUE(std::filesystem::is_directory(programFolder / "OrvConfig.txt"));
     EXPECT_EQ(form.PageControl1.pages.size(), 7u);
 }
+
+#if !defined(_WIN32) && !defined(__APPLE__)
+TEST(MainFormTest, AnInstalledProgramSaysItCarriedItsOldSettingsOver) {
+    TempDir base;
+    const std::filesystem::path bin = base / "usr" / "bin";
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(base / "usr" / "share" / "orvanta");
+    test::writeBytes(bin / "OrvConfig.txt", "  [Video     ] /data/old\r\n");
+    test::ScopedVariable xdg("XDG_CONFIG_HOME", (base / "xdg").string());
+    const std::filesystem::path userFile = base / "xdg" / "orvanta" / "OrvConfig.txt";
+
+    ui::ScriptedUiPort port;
+    ui::TForm1 form(port, bin);
+    ASSERT_EQ(port.messages.size(), 1u);
+    EXPECT_EQ(port.messages[0].kind, ui::MessageKind::Information);
+    EXPECT_NE(port.messages[0].text.find("were carried into"), std::string::npos) << port.messages[0].text;
+    ASSERT_NE(form.config(), nullptr);
+    EXPECT_EQ(form.config()->path(), userFile);
+    ASSERT_TRUE(form.configLocation());
+    EXPECT_EQ(form.configLocation()->reason, ConfigReason::Installed);
+    EXPECT_EQ(form.configDir().videoFolder, "/data/old");
+
+    // The next start reads the user's file alone and says nothing.
+    ui::ScriptedUiPort again;
+    ui::TForm1 next(again, bin);
+    EXPECT_TRUE(again.messages.empty());
+    EXPECT_EQ(next.config()->path(), userFile);
+}
+#endif
 
 } // namespace
 } // namespace orv

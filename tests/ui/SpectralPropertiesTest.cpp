@@ -75,6 +75,8 @@ TEST(SpectralFormTest, TheInstalledShareFolderServesWhenNothingIsBesideTheProgra
     std::filesystem::create_directories(prefix / "bin");
     std::filesystem::create_directories(prefix / "share" / "orvanta");
     test::writeBytes(prefix / "share" / "orvanta" / sensitivityFileName, sensitivityFile());
+    // Installed, the program keeps its settings in the user's folder: this test's own.
+    test::ScopedVariable xdg("XDG_CONFIG_HOME", (prefix / "config").string());
     ui::ScriptedUiPort port;
     ui::OrvantaWindows windows(port, prefix / "bin");
     EXPECT_EQ(windows.form1.ComboBox4.items.size(), 11u);
