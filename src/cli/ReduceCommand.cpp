@@ -417,8 +417,13 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
         if (e.frame < state.runRange.runStart || e.frame > state.runRange.runEnd || !state.frameRecord(e.frame).measured)
             return fail(exitUsage, "--event-frame " + std::to_string(e.frame) + " is not a measured frame of the run");
         // The graph shows the whole run at this zoom, so every measured frame has its point.
-        const FrameRecord& r = state.frameRecord(e.frame);
-        form.Image4MouseUp(r.graphX, r.graphY);
+        // The close-up of the event fitted before shows only its frames: back to the whole run.
+        if (form.CheckBoxEventView.checked) {
+            form.CheckBoxEventView.checked = false;
+            form.CheckBoxEventViewClick();
+        }
+        const Point at = form.graphPointOf(e.frame);
+        form.Image4MouseUp(at.x, at.y);
         if (state.runRange.eventFrame != e.frame)
             return fail(exitUsage, "--event-frame " + std::to_string(e.frame) + " could not be clicked on the graph");
         if (e.pre)
@@ -487,12 +492,10 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
         if (int code = writeReports(session, *reportRequest, reportOutcome); code != exitDone) return code;
 
     if (auto graphFile = args.option("--graph")) {
+        // The graph as the window shows it after the fits, the results text clear of the curve.
         RecordingCanvas picture(form.Image4.canvas.width(), form.Image4.canvas.height());
         GraphState graph = form.graphState();
-        drawLightCurve(picture, state, graph, form.graphSettings(), true);
-        if (form.fitOutcome().fitted)
-            drawFittedCurve(picture, state, form.fitOutcome(), form.model(), state.runRange.eventFrame,
-                            form.fitSettings().frameIntervalMs, form.CheckBox5.checked, form.levels());
+        form.paintGraph(picture, graph, true, form.fitOutcome().fitted, true);
         if (auto s = writePicturePng(*graphFile, picture); !s) return fail(exitUnusableInput, s.message());
     }
 
