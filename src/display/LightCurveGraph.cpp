@@ -243,8 +243,8 @@ void drawLightCurve(Canvas& c, MeasurementState& state, GraphState& graph, const
 
     ResultsBlock results;
     if (!s.resultsText.empty()) {
-        results = measureResults(c, s, s.fontSize);
-        // First choice: a corner of the plot that no point comes near, the emptiest of them.
+        // First choice: a corner of the plot that no point comes near, the emptiest of them, the
+        // type set a little smaller where that finds one.
         const PlotGeometry p = layout(plotW, plotH);
         std::vector<Point> drawn;
         for (int m = 1; m <= n; ++m) {
@@ -256,32 +256,37 @@ void drawLightCurve(Canvas& c, MeasurementState& state, GraphState& graph, const
         const int right = plotW - boxPadding;
         const int top = boxPadding;
         const int bottom = p.baseY - boxPadding;
-        const Point corners[] = {{right - results.size.x, top},
-                                 {right - results.size.x, bottom - results.size.y},
-                                 {left, top},
-                                 {left, bottom - results.size.y}};
-        double bestClearance = 0;
-        for (Point corner : corners) {
-            const Box box{corner, {corner.x + results.size.x, corner.y + results.size.y}};
-            if (box.topLeft.x < left || box.bottomRight.x > right || box.topLeft.y < top ||
-                box.bottomRight.y > bottom)
-                continue;
-            double clearance = 1e9;
-            for (Point q : drawn) {
-                const double dx = std::max({box.topLeft.x - q.x, 0, q.x - box.bottomRight.x});
-                const double dy = std::max({box.topLeft.y - q.y, 0, q.y - box.bottomRight.y});
-                clearance = std::min(clearance, std::hypot(dx, dy));
-            }
-            // A point's circle reaches 5 pixels from its centre.
-            if (clearance > 6 && clearance > bestClearance) {
-                bestClearance = clearance;
-                graph.resultsBox = {{box.topLeft.x, box.topLeft.y + band}, {box.bottomRight.x, box.bottomRight.y + band}};
+        for (int size = s.fontSize; size >= std::min(s.fontSize, 7) && graph.resultsBox.empty(); --size) {
+            results = measureResults(c, s, size);
+            const Point corners[] = {{right - results.size.x, top},
+                                     {right - results.size.x, bottom - results.size.y},
+                                     {left, top},
+                                     {left, bottom - results.size.y}};
+            double bestClearance = 0;
+            for (Point corner : corners) {
+                const Box box{corner, {corner.x + results.size.x, corner.y + results.size.y}};
+                if (box.topLeft.x < left || box.bottomRight.x > right || box.topLeft.y < top ||
+                    box.bottomRight.y > bottom)
+                    continue;
+                double clearance = 1e9;
+                for (Point q : drawn) {
+                    const double dx = std::max({box.topLeft.x - q.x, 0, q.x - box.bottomRight.x});
+                    const double dy = std::max({box.topLeft.y - q.y, 0, q.y - box.bottomRight.y});
+                    clearance = std::min(clearance, std::hypot(dx, dy));
+                }
+                // A point's circle reaches 5 pixels from its centre.
+                if (clearance > 6 && clearance > bestClearance) {
+                    bestClearance = clearance;
+                    graph.resultsBox = {{box.topLeft.x, box.topLeft.y + band},
+                                        {box.bottomRight.x, box.bottomRight.y + band}};
+                }
             }
         }
         if (graph.resultsBox.empty()) {
             // Else a band of its own at the right, the type set smaller where it would take more
             // than half the width or more than the height.
             int size = s.fontSize;
+            results = measureResults(c, s, size);
             while ((results.size.x > W / 2 || results.size.y > plotH - 2 * boxPadding) && size > 5)
                 results = measureResults(c, s, --size);
             plotW = std::max(W - results.size.x - 2 * boxPadding, 0);

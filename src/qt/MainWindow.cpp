@@ -72,7 +72,8 @@ MainWindow::MainWindow(ui::TForm1& form, ui::TFileInfo* fileInfo, ui::TWaitInfo*
     videoSplit_->setChildrenCollapsible(false);
     videoSplit_->addWidget(buildVideoArea());
     videoSplit_->addWidget(buildGraphPanel());
-    videoSplit_->setStretchFactor(0, 2);
+    // The frame is shown whole at any size, so the graph can have as much room as the frame.
+    videoSplit_->setStretchFactor(0, 1);
     videoSplit_->setStretchFactor(1, 1);
     split_->addWidget(videoSplit_);
     auto* right = new QWidget;

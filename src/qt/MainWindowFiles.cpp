@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <tuple>
 
+#include "qt/FlowLayout.h"
 #include "qt/MainWindowParts.h"
 
 namespace orv::qt {
@@ -31,7 +32,7 @@ namespace orv::qt {
 // Files: the measurement result file and the command line.
 void MainWindow::buildFilesPage(QWidget* sheet) {
     auto* layout = new QVBoxLayout(sheet);
-    auto* buttons = new QHBoxLayout;
+    auto* buttons = new FlowLayout;
     auto* save = new QPushButton(toQt(form_.Button25.caption));
     save->setObjectName("Button25");
     binder_.button(save, form_.Button25, [this] { form_.Button25Click(); });
@@ -52,7 +53,6 @@ void MainWindow::buildFilesPage(QWidget* sheet) {
     buttons->addWidget(csv);
     buttons->addWidget(saveCsv);
     buttons->addWidget(timing);
-    buttons->addStretch(1);
     layout->addLayout(buttons);
     // The CSV text may be edited before it is saved.
     auto* memo = new QPlainTextEdit;

@@ -74,6 +74,11 @@ QWidget* MainWindow::buildVideoArea() {
     frameRow->addWidget(frameNo);
     frameRow->addWidget(back);
     frameRow->addWidget(ahead);
+    auto* view = new QComboBox;
+    view->setObjectName("ComboBoxImageZoom");
+    view->setToolTip("The whole frame in the pane, or magnified");
+    binder_.combo(view, form_.ComboBoxImageZoom);
+    frameRow->addWidget(view);
     layout->addLayout(frameRow);
 
     auto* fileRow = new QHBoxLayout;
@@ -103,11 +108,6 @@ QWidget* MainWindow::buildVideoArea() {
     binder_.slider(stretch, form_.ScrollBar7, [this] { form_.ScrollBar7Change(); });
     stretch->setMaximumWidth(160);
     fileRow->addWidget(stretch);
-    auto* view = new QComboBox;
-    view->setObjectName("ComboBoxImageZoom");
-    view->setToolTip("The whole frame in the pane, or magnified");
-    binder_.combo(view, form_.ComboBoxImageZoom);
-    fileRow->addWidget(view);
     fileRow->addStretch(1);
     layout->addLayout(fileRow);
 
@@ -140,12 +140,12 @@ QWidget* MainWindow::buildVideoArea() {
     auto* strip = new PictureWidget(form_.Image2);
     pictures_.push_back(strip);
     runRow->addWidget(strip);
+    runRow->addStretch(1);
+    layout->addLayout(runRow);
     auto* ended = new QLabel;
     ended->setObjectName("Panel43");
-    ended->setWordWrap(true);
     binder_.panel(ended, form_.Panel43);
-    runRow->addWidget(ended, 1);
-    layout->addLayout(runRow);
+    layout->addWidget(ended);
 
     auto* timeRow = new QHBoxLayout;
     timeRow->addWidget(new QLabel("Time"));

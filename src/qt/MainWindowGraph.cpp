@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <tuple>
 
+#include "qt/FlowLayout.h"
 #include "qt/MainWindowParts.h"
 #include "qt/PictureWidgets.h"
 #include "qtgui/QtCanvas.h"
@@ -51,15 +52,18 @@ QWidget* MainWindow::buildGraphPanel() {
             act([this, size] { form_.Image4Resize(size.width(), size.height()); });
     });
     layout->addWidget(graph, 1);
-    auto* row = new QHBoxLayout;
+    // The controls wrap onto a second row where the graph is narrow.
+    auto* row = new FlowLayout;
     row->addWidget(new QLabel("Zoom"));
     auto* zoom = new QScrollBar(Qt::Horizontal);
+    zoom->setFixedWidth(110);
     binder_.slider(zoom, form_.ScrollBar3, [this] { form_.ScrollBar3Change(); });
-    row->addWidget(zoom, 1);
+    row->addWidget(zoom);
     row->addWidget(new QLabel("Position"));
     auto* position = new QScrollBar(Qt::Horizontal);
+    position->setFixedWidth(110);
     binder_.slider(position, form_.ScrollBar4, [this] { form_.ScrollBar4Change(); });
-    row->addWidget(position, 1);
+    row->addWidget(position);
     auto* gain = new QSpinBox;
     gain->setToolTip("Vertical gain");
     binder_.spin(gain, form_.UpDown9, [this] { form_.UpDown9Click(); });

@@ -24,13 +24,14 @@
 #include <QVBoxLayout>
 #include <tuple>
 
+#include "qt/FlowLayout.h"
 #include "qt/MainWindowParts.h"
 
 namespace orv::qt {
 
-// LED Time.
+// LED Time: the rows wrap where the pane is narrow, the table over the steps that follow it.
 void MainWindow::buildLedPage(QWidget* sheet) {
-    auto* grid = new QGridLayout(sheet);
+    auto* page = new QVBoxLayout(sheet);
     auto* read = new QPushButton(toQt(form_.Button1.caption));
     read->setObjectName("Button1");
     binder_.button(read, form_.Button1, [this] { form_.Button1Click(); });
@@ -38,11 +39,13 @@ void MainWindow::buildLedPage(QWidget* sheet) {
     binder_.check(lock, form_.CheckBox11);
     auto* area = new QSlider(Qt::Horizontal);
     binder_.slider(area, form_.ScrollBar2, [this] { form_.ScrollBar2Change(); });
-    grid->addWidget(new QLabel("2nd.  Set the  position of LED area"), 0, 0);
-    grid->addWidget(area, 0, 1, 1, 2);
-    grid->addWidget(read, 1, 0);
-    grid->addWidget(lock, 1, 1);
-    auto* zone = new QHBoxLayout;
+    auto* areaRow = new QHBoxLayout;
+    areaRow->addWidget(new QLabel("2nd.  Set the  position of LED area"));
+    areaRow->addWidget(area, 1);
+    page->addLayout(areaRow);
+    auto* zone = new FlowLayout;
+    zone->addWidget(read);
+    zone->addWidget(lock);
     zone->addWidget(new QLabel("No LED from"));
     for (auto [edit, button, handler] :
          {std::tuple<ui::Edit*, ui::Button*, Binder::Handler>{&form_.Edit61, &form_.Button40,
@@ -58,8 +61,8 @@ void MainWindow::buildLedPage(QWidget* sheet) {
     auto* clearZone = new QPushButton(toQt(form_.Button42.caption));
     binder_.button(clearZone, form_.Button42, [this] { form_.Button42Click(); });
     zone->addWidget(clearZone);
-    grid->addLayout(zone, 1, 2);
-    auto* range = new QHBoxLayout;
+    page->addLayout(zone);
+    auto* range = new FlowLayout;
     range->addWidget(new QLabel("4th.  Expand the range"));
     auto* before = new QSpinBox;
     before->setObjectName("UpDown6");
@@ -77,13 +80,13 @@ void MainWindow::buildLedPage(QWidget* sheet) {
     automatic->setObjectName("ButtonAutoLed");
     binder_.button(automatic, form_.ButtonAutoLed, [this] { form_.ButtonAutoLedClick(); });
     range->addWidget(automatic);
-    grid->addLayout(range, 2, 0, 1, 3);
+    page->addLayout(range);
     auto* table = new QTableWidget;
     table->setObjectName("StringGrid2");
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     binder_.grid(table, form_.StringGrid2);
-    grid->addWidget(table, 3, 0, 3, 2);
+    page->addWidget(table, 1);
     auto* remove = new QPushButton(toQt(form_.Button15.caption));
     binder_.button(remove, form_.Button15, [this] { form_.Button15Click(); });
     auto* apply = new QPushButton(toQt(form_.Button7.caption));
@@ -93,12 +96,12 @@ void MainWindow::buildLedPage(QWidget* sheet) {
     binder_.check(autoNext, form_.CheckBox7);
     auto* next = new QPushButton(toQt(form_.Button16.caption));
     binder_.button(next, form_.Button16, [this] { form_.Button16Click(); });
-    grid->addWidget(remove, 3, 2);
-    grid->addWidget(apply, 4, 2);
-    auto* nextRow = new QHBoxLayout;
-    nextRow->addWidget(autoNext);
-    nextRow->addWidget(next);
-    grid->addLayout(nextRow, 5, 2);
+    auto* steps = new FlowLayout;
+    steps->addWidget(remove);
+    steps->addWidget(apply);
+    steps->addWidget(autoNext);
+    steps->addWidget(next);
+    page->addLayout(steps);
 }
 
 } // namespace orv::qt

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <tuple>
 
+#include "qt/FlowLayout.h"
 #include "qt/MainWindowParts.h"
 
 namespace orv::qt {
@@ -108,10 +109,12 @@ void MainWindow::buildToolsPage(QWidget* sheet) {
     auto* byteOrder = new QPushButton(toQt(form_.Button9.caption));
     byteOrder->setObjectName("Button9");
     binder_.button(byteOrder, form_.Button9, [this] { form_.Button9Click(); });
-    layout->addWidget(fitsTest, row, 0);
-    layout->addWidget(oldCsv, row, 1);
-    layout->addWidget(errorTable, row, 2);
-    layout->addWidget(byteOrder, row++, 3);
+    // The buttons wrap where the pane is narrow.
+    auto* buttons = new FlowLayout;
+    for (QWidget* w : {static_cast<QWidget*>(fitsTest), static_cast<QWidget*>(oldCsv), static_cast<QWidget*>(errorTable),
+                       static_cast<QWidget*>(byteOrder)})
+        buttons->addWidget(w);
+    layout->addLayout(buttons, row++, 0, 1, 4);
     auto* processing = new QPlainTextEdit;
     auto* diagnostics = new QPlainTextEdit;
     auto* configArea = new QPlainTextEdit;
@@ -125,10 +128,11 @@ void MainWindow::buildToolsPage(QWidget* sheet) {
     binder_.memo(diagnostics, form_.Memo3);
     binder_.memo(configArea, form_.Memo8);
     binder_.memo(sensitivity, form_.Memo2);
-    layout->addWidget(processing, row, 0, 1, 1);
-    layout->addWidget(diagnostics, row, 1, 1, 1);
-    layout->addWidget(configArea, row, 2, 1, 1);
-    layout->addWidget(sensitivity, row++, 3, 1, 1);
+    // Two memos to a row: four side by side leave each too narrow to read.
+    layout->addWidget(processing, row, 0, 1, 2);
+    layout->addWidget(diagnostics, row++, 2, 1, 2);
+    layout->addWidget(configArea, row, 0, 1, 2);
+    layout->addWidget(sensitivity, row++, 2, 1, 2);
     layout->addWidget(fitLog, row, 0, 1, 4);
 }
 

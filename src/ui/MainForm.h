@@ -162,7 +162,7 @@ public:
     Button Button5{"Clipboard"}, Button37{"File"};
     Button Button24{"Copy to Clipboard"}, Button26{"Save to file"};
     // A close look at the event: the frames around it across the whole graph; unticked, the run.
-    CheckBox CheckBoxEventView{"Event close-up", false};
+    CheckBox CheckBoxEventView{"Close-up", false};
 
     // ---- Event fit ranges (Diffraction fit tab) ----
     UpDown UpDown12{-110, -1, -30, true, true};
