@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QLayout>
 #include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -83,16 +82,6 @@ int main(int argc, char** argv) {
         });
     window.show();
     QApplication::processEvents();
-    if (std::getenv("ORV_DEBUG_WIDTHS"))
-        for (QWidget* w : window.findChildren<QWidget*>())
-            if (w->minimumSizeHint().width() > 560 && w->isVisible())
-            {
-                std::fprintf(stderr, "%s %s %d\n", w->metaObject()->className(), w->objectName().toUtf8().constData(),
-                             w->minimumSizeHint().width());
-                if (w->layout())
-                    for (int i = 0; i < w->layout()->count(); ++i)
-                        std::fprintf(stderr, "   item %d min %d\n", i, w->layout()->itemAt(i)->minimumSize().width());
-            }
 
     // The LED page: read every frame's LED, then the automatic correction.
     window.act([&] { form.goToTab(orv::ui::TForm1::LEDTab); });

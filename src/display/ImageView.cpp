@@ -16,9 +16,9 @@ Point imageViewSize(Point shown, Point pane, int item) {
 
 Point imageControlPoint(Point at, Point view, Point shown) {
     if (view.x <= 0 || view.y <= 0) return at;
-    // The screen pixel's whole area maps onto the control; its left and top edges decide.
+    // The control's point under the screen pixel's centre, as the picture is sampled there.
     const auto map = [](int v, int from, int to) {
-        const long long scaled = (static_cast<long long>(std::clamp(v, 0, from - 1)) * to) / from;
+        const long long scaled = ((2LL * std::clamp(v, 0, from - 1) + 1) * to) / (2LL * from);
         return static_cast<int>(scaled);
     };
     return {map(at.x, view.x, std::max(shown.x, 1)), map(at.y, view.y, std::max(shown.y, 1))};

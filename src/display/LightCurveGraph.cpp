@@ -312,6 +312,8 @@ void drawLightCurve(Canvas& c, MeasurementState& state, GraphState& graph, const
     const auto ticks = nearest(p.axisMax / step);
     for (std::int64_t i = 0; i <= ticks && i <= 1000; ++i) {
         const int y = baseY - toInt(nearest(step * double(i) / g.yScale));
+        // A step rounded up past the top would put its label in the title's band.
+        if (y < 8) break;
         plot.line({62, y}, {70, y});
         plot.text({8, y - 8}, stepLabel(step * double(i)));
     }

@@ -30,6 +30,7 @@
 #include "qt/ThreeDWindow.h"
 #include "qt/WaitInfoWindow.h"
 #include "simulation/RecordingSimulator.h"
+#include "support/GraphClicks.h"
 #include "support/TestSupport.h"
 #include "ui/Absorption.h"
 #include "ui/OrvantaWindows.h"
@@ -167,9 +168,8 @@ struct Reduction {
             windows.identifire.Edit28Change();
         });
         window.act([&] {
-            const FrameRecord& r = f.state().frameRecord(100);
             f.goToTab(TForm1::DiffractionTab);
-            f.Image4MouseUp(r.graphX, r.graphY);
+            test::clickGraphFrame(f, 100);
             f.Button18Click();
             f.CheckBox8.checked = true;
             f.CheckBox8Click();

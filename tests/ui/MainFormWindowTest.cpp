@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "photometry/SyntheticFrames.h"
+#include "support/GraphClicks.h"
 #include "support/TestSupport.h"
 #include "ui/OrvantaWindows.h"
 
@@ -350,9 +351,8 @@ TEST(MainFormGraphTest, AClickOnTheGraphChoosesTheEventFrameAndItsRanges) {
     EXPECT_EQ(f.ScrollBar3.position, 10);
 
     // Frame 105 lies 5 frames before the end: the range after the event shrinks to fit the run.
-    const FrameRecord& target = f.state().frameRecord(105);
-    ASSERT_NE(target.graphX, 0);
-    f.Image4MouseUp(target.graphX, target.graphY);
+    ASSERT_NE(f.state().frameRecord(105).graphX, 0);
+    test::clickGraphFrame(f, 105);
     const MeasurementState& s = f.state();
     EXPECT_EQ(s.runRange.eventFrame, 105);
     EXPECT_EQ(f.UpDown15.position, 4);
