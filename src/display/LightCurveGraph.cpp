@@ -143,7 +143,6 @@ struct PlotGeometry {
 void drawLightCurve(Canvas& c, MeasurementState& state, GraphState& graph, const GraphSettings& s,
                     bool withRun, const PlotOverlay& overlay) {
     state.graphContent = GraphContent::LightCurve;
-    clearGraphPoints(state);
     graph.points.assign(state.frames.size(), Point{});
     graph.titleBox = Box{};
     graph.resultsBox = Box{};
@@ -154,6 +153,7 @@ void drawLightCurve(Canvas& c, MeasurementState& state, GraphState& graph, const
     // Without a video there is no run to draw, whatever the caller asks.
     if (state.frames.empty()) withRun = false;
     if (!withRun) {
+        clearGraphPoints(state);
         if (state.measureMode != MeasureMode::Measured) {
             c.setBrush(Rgb{240, 240, 240});
             c.fillRect({0, 0}, {W, H});
@@ -189,6 +189,8 @@ void drawLightCurve(Canvas& c, MeasurementState& state, GraphState& graph, const
         GraphSettings::FrameWindow w{std::max(s.window->first, first), std::min(s.window->last, last)};
         if (w.first <= w.last) window = w;
     }
+    // The records keep the points of the run's graph; a frame window is a passing look.
+    if (!window) clearGraphPoints(state);
     double windowMax = 0;
     if (window)
         for (int f = window->first; f <= window->last; ++f)
@@ -383,7 +385,6 @@ void drawLightCurve(Canvas& c, MeasurementState& state, GraphState& graph, const
             FrameRecord& r = state.frameRecord(f);
             if (!r.measured) continue;
             const Point at = points[k++];
-            // The records keep the run's graph; a frame window is a passing look.
             if (!window) {
                 r.graphX = at.x;
                 r.graphY = at.y;

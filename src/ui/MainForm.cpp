@@ -150,7 +150,8 @@ void TForm1::PageControl1Change(int tab) {
             ScrollBar9.position = 50;
             std::fill(CheckListBox1.checked.begin(), CheckListBox1.checked.end(), false);
             CheckListBox1.checked[0] = true;
-            drawGraph(state_.runRange.runStart != 0 && state_.runRange.runEnd != 0);
+            // A run that began at frame 0 is a run too: its curve (and its fit) is drawn again.
+            drawGraph(true, fitOverlayShown_);
         }
     } else if (tab == ReportTab && flags.fitDone) {
         Panel30.enabled = Panel12.enabled = Panel13.enabled = true;
