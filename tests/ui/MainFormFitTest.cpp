@@ -63,11 +63,13 @@ TEST(MainFormFitTest, TheFitTimesASimulatedEventWithinItsErrorAndTheListKeepsTim
         char kind;
     };
     const Expected events[] = {{plan->disappearance, 'D'}, {plan->reappearance, 'R'}};
+    std::vector<int> eventFrames;
     for (const Expected& event : events) {
         // The frame whose exposure holds the event.
         int e = 0;
         for (const SimulatedFrame& frame : plan->frames)
             if (frame.exposureStart <= event.truth) e = &frame - plan->frames.data();
+        eventFrames.push_back(e);
         test::clickGraphFrame(f, e);
         ASSERT_EQ(f.state().runRange.eventFrame, e);
         f.Button18Click();
@@ -87,6 +89,21 @@ TEST(MainFormFitTest, TheFitTimesASimulatedEventWithinItsErrorAndTheListKeepsTim
     EXPECT_EQ(f.StringGrid3.cells[0][0], "D/R");
     EXPECT_EQ(f.StringGrid3.cells[1][0], "D1");
     EXPECT_EQ(f.StringGrid3.cells[2][0], "R1");
+
+    // Choosing the D row shows its event close up (the R fit is the one on the graph); choosing
+    // the R row shows that fit again, its model drawn.
+    const auto closeUpOf = [&](int row) {
+        f.StringGrid3.row = row;
+        f.StringGrid3Click();
+        EXPECT_TRUE(f.CheckBoxEventView.checked);
+        EXPECT_TRUE(f.graphState().windowShown);
+    };
+    closeUpOf(1);
+    EXPECT_NE(f.graphPointOf(eventFrames[0]), (Point{0, 0}));
+    EXPECT_EQ(f.graphPointOf(eventFrames[1]), (Point{0, 0}));
+    closeUpOf(2);
+    EXPECT_EQ(f.graphPointOf(eventFrames[0]), (Point{0, 0}));
+    EXPECT_NE(f.graphPointOf(eventFrames[1]), (Point{0, 0}));
 
     // A miss on the current event frame, added, sorts between them and keeps "M".
     test::clickGraphFrame(f, 150);
