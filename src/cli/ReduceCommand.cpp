@@ -492,8 +492,10 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
         if (int code = writeReports(session, *reportRequest, reportOutcome); code != exitDone) return code;
 
     if (auto graphFile = args.option("--graph")) {
-        // The graph as the window shows it after the fits, the results text clear of the curve.
-        RecordingCanvas picture(form.Image4.canvas.width(), form.Image4.canvas.height());
+        // The graph as the window shows it after the fits, the results text clear of the curve;
+        // with a fit the picture is taller, so that the text has room at the graph's own type size.
+        const int room = form.fitOutcome().fitted ? 140 : 0;
+        RecordingCanvas picture(form.Image4.canvas.width(), form.Image4.canvas.height() + room);
         GraphState graph = form.graphState();
         form.paintGraph(picture, graph, true, form.fitOutcome().fitted, true);
         if (auto s = writePicturePng(*graphFile, picture); !s) return fail(exitUnusableInput, s.message());

@@ -236,7 +236,7 @@ void drawLightCurve(Canvas& c, MeasurementState& state, GraphState& graph, const
     };
 
     const int band = titleBandHeight(c, s.fontSize);
-    const int plotH = H - band;
+    int plotH = H - band;
     int plotW = W;
 
     // Value labels, as wide as the widest of them: the results text keeps to their right.
@@ -285,15 +285,27 @@ void drawLightCurve(Canvas& c, MeasurementState& state, GraphState& graph, const
             }
         }
         if (graph.resultsBox.empty()) {
-            // Else a band of its own at the right, the type set smaller where it would take more
-            // than half the width or more than the height.
-            int size = s.fontSize;
-            results = measureResults(c, s, size);
-            while ((results.size.x > W / 2 || results.size.y > plotH - 2 * boxPadding) && size > 5)
-                results = measureResults(c, s, --size);
-            plotW = std::max(W - results.size.x - 2 * boxPadding, 0);
-            graph.resultsBox = {{plotW + boxPadding, band + boxPadding},
-                                {plotW + boxPadding + results.size.x, band + boxPadding + results.size.y}};
+            // Else a band of its own, beside the plot or below it, whichever lets the type stay the
+            // larger: beside, it takes at most half the width; below, at most half the height.
+            int besideSize = s.fontSize;
+            ResultsBlock beside = measureResults(c, s, besideSize);
+            while ((beside.size.x > W / 2 || beside.size.y > plotH - 2 * boxPadding) && besideSize > 5)
+                beside = measureResults(c, s, --besideSize);
+            int belowSize = s.fontSize;
+            ResultsBlock below = measureResults(c, s, belowSize);
+            while ((below.size.x > W - 2 * boxPadding || below.size.y > plotH / 2) && belowSize > 5)
+                below = measureResults(c, s, --belowSize);
+            if (belowSize > besideSize) {
+                results = below;
+                plotH = std::max(plotH - results.size.y - 2 * boxPadding, 0);
+                graph.resultsBox = {{boxPadding, band + plotH + boxPadding},
+                                    {boxPadding + results.size.x, band + plotH + boxPadding + results.size.y}};
+            } else {
+                results = beside;
+                plotW = std::max(W - results.size.x - 2 * boxPadding, 0);
+                graph.resultsBox = {{plotW + boxPadding, band + boxPadding},
+                                    {plotW + boxPadding + results.size.x, band + boxPadding + results.size.y}};
+            }
         }
     }
 
