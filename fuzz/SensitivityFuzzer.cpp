@@ -7,6 +7,7 @@
 
 #include "FuzzScratch.h"
 #include "display/RecordingCanvas.h"
+#include "display/SpectralChart.h"
 #include "eventfit/SpectralSensitivity.h"
 
 namespace {

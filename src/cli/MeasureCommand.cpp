@@ -186,11 +186,12 @@ int runMeasure(const std::vector<std::string>& words, const CliContext& context)
     // A click on frame F's point of the graph chooses the event frame and its ranges.
     if (eventFrame) {
         const int f = *eventFrame;
+        const Point at = form.graphPointOf(f);
         if (f < state.runRange.runStart || f > state.runRange.runEnd || !state.frameRecord(f).measured ||
-            (state.frameRecord(f).graphX == 0 && state.frameRecord(f).graphY == 0))
+            (at.x == 0 && at.y == 0))
             return fail(exitUsage,
                         "--event-frame " + std::to_string(f) + " is not a point shown on the graph");
-        form.Image4MouseUp(state.frameRecord(f).graphX, state.frameRecord(f).graphY);
+        form.Image4MouseUp(at.x, at.y);
     }
     if (auto saveFile = args.option("--save"))
         if (int code = saveResult(session, *saveFile); code != exitDone) return code;

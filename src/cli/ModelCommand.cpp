@@ -12,6 +12,7 @@
 #include "cli/PictureOutput.h"
 #include "display/RecordingCanvas.h"
 #include "eventfit/DiffractionModel.h"
+#include "display/SpectralChart.h"
 #include "eventfit/SpectralSensitivity.h"
 
 namespace orv::cli {

@@ -694,15 +694,21 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
     for (const EventRequest& e : events) {
         if (e.frame < state.runRange.runStart || e.frame > state.runRange.runEnd || !state.frameRecord(e.frame).measured)
             return fail(exitUsage, "--event-frame " + std::to_string(e.frame) + " is not a measured frame of the run");
+        // The close-up of the event fitted before shows only its frames: back to the whole run.
+        if (form.CheckBoxEventView.checked) {
+            form.CheckBoxEventView.checked = false;
+            form.CheckBoxEventViewClick();
+        }
         // The graph follows the event clicked last; a frame it no longer shows (a long run, events
         // far apart) is scrolled into view first, as a person would scroll to it.
-        const FrameRecord& r = state.frameRecord(e.frame);
-        if (r.graphX == 0 && r.graphY == 0) {
+        Point at = form.graphPointOf(e.frame);
+        if (at.x == 0 && at.y == 0) {
             form.ScrollBar4.position = std::clamp(e.frame - state.graphRange.centreFrame, form.ScrollBar4.min,
                                                   form.ScrollBar4.max);
             form.ScrollBar4Change();
+            at = form.graphPointOf(e.frame);
         }
-        form.Image4MouseUp(r.graphX, r.graphY);
+        form.Image4MouseUp(at.x, at.y);
         if (state.runRange.eventFrame != e.frame)
             return fail(exitUsage, "--event-frame " + std::to_string(e.frame) + " could not be clicked on the graph");
         // A short event: the ranges stay between its two edges (given ranges stand as given).
@@ -790,12 +796,12 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
         if (int code = writeReports(session, *reportRequest, reportOutcome); code != exitDone) return code;
 
     if (auto graphFile = args.option("--graph")) {
-        RecordingCanvas picture(form.Image4.canvas.width(), form.Image4.canvas.height());
+        // The graph as the window shows it after the fits, the results text clear of the curve;
+        // with a fit the picture is taller, so that the text has room at the graph's own type size.
+        const int room = form.fitOutcome().fitted ? 140 : 0;
+        RecordingCanvas picture(form.Image4.canvas.width(), form.Image4.canvas.height() + room);
         GraphState graph = form.graphState();
-        drawLightCurve(picture, state, graph, form.graphSettings(), true);
-        if (form.fitOutcome().fitted)
-            drawFittedCurve(picture, state, form.fitOutcome(), form.model(), state.runRange.eventFrame,
-                            form.fitSettings().frameIntervalMs, form.CheckBox5.checked, form.levels());
+        form.paintGraph(picture, graph, true, form.fitOutcome().fitted, true);
         if (auto s = writePicturePng(*graphFile, picture); !s) return fail(exitUnusableInput, s.message());
     }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/Numeric.h"
+#include "display/OffsetCanvas.h"
 
 namespace orv {
 
@@ -40,12 +41,16 @@ void clearGraphPoints(MeasurementState& state) {
     for (FrameRecord& f : state.frames) f.graphX = f.graphY = 0;
 }
 
-Font graphFont(const GraphSettings& s, bool bold = false) {
+Font graphFont(int size, bool bold = false) {
     Font f;
     f.name = "Arial";
-    f.size = s.fontSize;
+    f.size = size;
     f.bold = bold;
     return f;
+}
+
+Font graphFont(const GraphSettings& s, bool bold = false) {
+    return graphFont(s.fontSize, bold);
 }
 
 } // namespace
@@ -78,15 +83,77 @@ int frameLabelInterval(int d) {
     return 10000;
 }
 
+int titleBandHeight(Canvas& c, int fontSize) {
+    c.setFont(graphFont(fontSize, true));
+    return c.textExtent("Ag").y + 4;
+}
+
+namespace {
+
+// Room left free around a text box and between it and the plot's edges.
+constexpr int boxPadding = 4;
+
+struct ResultsBlock {
+    Point size; // the box, padding included
+    int pitch = 0;
+    int fontSize = 0;
+};
+
+ResultsBlock measureResults(Canvas& c, const GraphSettings& s, int fontSize) {
+    ResultsBlock block;
+    block.fontSize = fontSize;
+    int width = 0;
+    int lineHeight = 0;
+    for (std::size_t i = 0; i < s.resultsText.size(); ++i) {
+        c.setFont(graphFont(fontSize, int(i) < s.resultsEventLines));
+        const Point extent = c.textExtent(s.resultsText[i]);
+        width = std::max(width, extent.x);
+        lineHeight = std::max(lineHeight, extent.y);
+    }
+    block.pitch = lineHeight + 1;
+    block.size = {width + 2 * boxPadding, int(s.resultsText.size()) * block.pitch + 2 * boxPadding - 1};
+    return block;
+}
+
+void drawResults(Canvas& c, const GraphSettings& s, const ResultsBlock& block, const Box& box) {
+    c.setPen(Rgb{128, 128, 128}, 1);
+    c.setBrush(Rgb{255, 255, 236});
+    c.rectangle(box.topLeft, box.bottomRight);
+    for (std::size_t i = 0; i < s.resultsText.size(); ++i) {
+        c.setFont(graphFont(block.fontSize, int(i) < s.resultsEventLines));
+        c.text({box.topLeft.x + boxPadding, box.topLeft.y + boxPadding + int(i) * block.pitch}, s.resultsText[i]);
+    }
+}
+
+// The plot's geometry for the plot canvas it is drawn on, kept in the graph range as the click
+// and the fitted model read it.
+struct PlotGeometry {
+    int shownFirst = 0;
+    int shownLast = -1;
+    int visible = 0;
+    int baseY = 0;
+    double axisMax = 0; // the value the value axis reaches
+    const GraphRange* g = nullptr;
+    int xOf(int f) const { return toInt(nearest((f - g->shownCentre) * g->xScale)) + g->xCentre; }
+    int yOf(double v) const { return baseY - toInt(nearest(v / g->yScale)); }
+};
+
+} // namespace
+
 void drawLightCurve(Canvas& c, MeasurementState& state, GraphState& graph, const GraphSettings& s,
-                    bool withRun) {
+                    bool withRun, const PlotOverlay& overlay) {
     state.graphContent = GraphContent::LightCurve;
-    clearGraphPoints(state);
+    graph.points.assign(state.frames.size(), Point{});
+    graph.titleBox = Box{};
+    graph.resultsBox = Box{};
+    graph.plotOrigin = Point{};
+    graph.windowShown = false;
     const int W = c.width();
     const int H = c.height();
     // Without a video there is no run to draw, whatever the caller asks.
     if (state.frames.empty()) withRun = false;
     if (!withRun) {
+        clearGraphPoints(state);
         if (state.measureMode != MeasureMode::Measured) {
             c.setBrush(Rgb{240, 240, 240});
             c.fillRect({0, 0}, {W, H});
@@ -97,7 +164,6 @@ void drawLightCurve(Canvas& c, MeasurementState& state, GraphState& graph, const
     graph.graphDrawn = true;
     GraphRange& g = state.graphRange;
     const RunRange& run = state.runRange;
-    g.shownCentre = g.centreFrame + graph.shownOffset;
     g.frameCount = run.runCount();
     g.halfCount = run.runCount() / 2;
 
@@ -114,47 +180,164 @@ void drawLightCurve(Canvas& c, MeasurementState& state, GraphState& graph, const
             minValue = std::min(minValue, v);
         }
     const double range = maxValue - minValue;
+    auto isPlotted = [&](int m) { return std::size_t(m - 1) < s.plotted.size() && s.plotted[std::size_t(m - 1)]; };
+    auto valueOf = [&](const FrameRecord& r, int m) { return s.psf ? r.object(m).psfFlux : r.object(m).netSignal; };
 
-    g.leftMargin = 70;
-    g.rightMargin = 30;
-    g.topMargin = 10;
-    g.bottomMargin = 30 + s.extraBottomMargin;
-    g.plotWidth = W - 100;
-    g.plotHeight = H - 10 - g.bottomMargin;
-    g.xCentre = 70 + toInt(nearest(g.plotWidth / 2.0));
-    g.yScale = range / g.plotHeight / s.gain * 10;
-    // A flat or empty curve has no range; any positive scale draws it on the axis.
-    if (!(g.yScale > 0) || !std::isfinite(g.yScale)) g.yScale = 1;
-    g.xScale = s.zoom / 10.0;
-    const int visible = g.xScale > 0 ? toInt(nearest(g.plotWidth / g.xScale)) - 1 : 0;
-    const int half = visible / 2;
-    const int shownFirst = std::max(g.shownCentre - half, first);
-    const int shownLast = std::min(g.shownCentre + half, last);
-    const int baseY = H - g.bottomMargin;
-    auto xOf = [&](int f) { return toInt(nearest((f - g.shownCentre) * g.xScale)) + g.xCentre; };
-    auto yOf = [&](double v) { return baseY - toInt(nearest(v / g.yScale)); };
+    // A frame window shows its frames across the whole width, its values up to the largest.
+    std::optional<GraphSettings::FrameWindow> window;
+    if (s.window) {
+        GraphSettings::FrameWindow w{std::max(s.window->first, first), std::min(s.window->last, last)};
+        if (w.first <= w.last) window = w;
+    }
+    // The records keep the points of the run's graph; a frame window is a passing look.
+    if (!window) clearGraphPoints(state);
+    double windowMax = 0;
+    if (window)
+        for (int f = window->first; f <= window->last; ++f)
+            for (int m = 1; m <= n; ++m)
+                if (isPlotted(m) && state.frameRecord(f).measured)
+                    windowMax = std::max(windowMax, valueOf(state.frameRecord(f), m));
+
+    const auto layout = [&](int plotW, int plotH) {
+        PlotGeometry p;
+        p.g = &g;
+        g.leftMargin = 70;
+        g.rightMargin = 30;
+        g.topMargin = 10;
+        g.bottomMargin = 30 + s.extraBottomMargin;
+        g.plotWidth = plotW - 100;
+        g.plotHeight = plotH - 10 - g.bottomMargin;
+        g.xCentre = 70 + toInt(nearest(g.plotWidth / 2.0));
+        p.baseY = plotH - g.bottomMargin;
+        if (window) {
+            const int count = window->last - window->first + 1;
+            g.shownCentre = window->first + (count - 1) / 2;
+            g.xScale = std::max(g.plotWidth, 1) / double(count);
+            // The middle of the plot falls between two frames when the count is even.
+            if (count % 2 == 0) g.xCentre -= toInt(nearest(g.xScale / 2));
+            g.yScale = windowMax / g.plotHeight / s.gain * 10;
+            p.axisMax = windowMax;
+            p.visible = count;
+            p.shownFirst = window->first;
+            p.shownLast = window->last;
+        } else {
+            g.shownCentre = g.centreFrame + graph.shownOffset;
+            g.yScale = range / g.plotHeight / s.gain * 10;
+            g.xScale = s.zoom / 10.0;
+            p.axisMax = maxValue;
+            p.visible = g.xScale > 0 ? toInt(nearest(g.plotWidth / g.xScale)) - 1 : 0;
+            const int half = p.visible / 2;
+            p.shownFirst = std::max(g.shownCentre - half, first);
+            p.shownLast = std::min(g.shownCentre + half, last);
+        }
+        // A flat or empty curve has no range; any positive scale draws it on the axis.
+        if (!(g.yScale > 0) || !std::isfinite(g.yScale)) g.yScale = 1;
+        return p;
+    };
+
+    const int band = titleBandHeight(c, s.fontSize);
+    int plotH = H - band;
+    int plotW = W;
+
+    // Value labels, as wide as the widest of them: the results text keeps to their right.
+    c.setFont(graphFont(s));
+    const int labelRight = 8 + c.textExtent(stepLabel(888888.8)).x;
+
+    ResultsBlock results;
+    if (!s.resultsText.empty()) {
+        // First choice: a corner of the plot that no point comes near, the emptiest of them, the
+        // type set a little smaller where that finds one.
+        const PlotGeometry p = layout(plotW, plotH);
+        std::vector<Point> drawn;
+        for (int m = 1; m <= n; ++m) {
+            if (!isPlotted(m)) continue;
+            for (int f = p.shownFirst; f <= p.shownLast; ++f)
+                if (state.frameRecord(f).measured) drawn.push_back({p.xOf(f), p.yOf(valueOf(state.frameRecord(f), m))});
+        }
+        const int left = labelRight + boxPadding;
+        const int right = plotW - boxPadding;
+        const int top = boxPadding;
+        const int bottom = p.baseY - boxPadding;
+        for (int size = s.fontSize; size >= std::min(s.fontSize, 7) && graph.resultsBox.empty(); --size) {
+            results = measureResults(c, s, size);
+            const Point corners[] = {{right - results.size.x, top},
+                                     {right - results.size.x, bottom - results.size.y},
+                                     {left, top},
+                                     {left, bottom - results.size.y}};
+            double bestClearance = 0;
+            for (Point corner : corners) {
+                const Box box{corner, {corner.x + results.size.x, corner.y + results.size.y}};
+                if (box.topLeft.x < left || box.bottomRight.x > right || box.topLeft.y < top ||
+                    box.bottomRight.y > bottom)
+                    continue;
+                double clearance = 1e9;
+                for (Point q : drawn) {
+                    const double dx = std::max({box.topLeft.x - q.x, 0, q.x - box.bottomRight.x});
+                    const double dy = std::max({box.topLeft.y - q.y, 0, q.y - box.bottomRight.y});
+                    clearance = std::min(clearance, std::hypot(dx, dy));
+                }
+                // A point's circle reaches 5 pixels from its centre.
+                if (clearance > 6 && clearance > bestClearance) {
+                    bestClearance = clearance;
+                    graph.resultsBox = {{box.topLeft.x, box.topLeft.y + band},
+                                        {box.bottomRight.x, box.bottomRight.y + band}};
+                }
+            }
+        }
+        if (graph.resultsBox.empty()) {
+            // Else a band of its own, beside the plot or below it, whichever lets the type stay the
+            // larger: beside, it takes at most half the width; below, at most half the height.
+            int besideSize = s.fontSize;
+            ResultsBlock beside = measureResults(c, s, besideSize);
+            while ((beside.size.x > W / 2 || beside.size.y > plotH - 2 * boxPadding) && besideSize > 5)
+                beside = measureResults(c, s, --besideSize);
+            int belowSize = s.fontSize;
+            ResultsBlock below = measureResults(c, s, belowSize);
+            while ((below.size.x > W - 2 * boxPadding || below.size.y > plotH / 2) && belowSize > 5)
+                below = measureResults(c, s, --belowSize);
+            if (belowSize > besideSize) {
+                results = below;
+                plotH = std::max(plotH - results.size.y - 2 * boxPadding, 0);
+                graph.resultsBox = {{boxPadding, band + plotH + boxPadding},
+                                    {boxPadding + results.size.x, band + plotH + boxPadding + results.size.y}};
+            } else {
+                results = beside;
+                plotW = std::max(W - results.size.x - 2 * boxPadding, 0);
+                graph.resultsBox = {{plotW + boxPadding, band + boxPadding},
+                                    {plotW + boxPadding + results.size.x, band + boxPadding + results.size.y}};
+            }
+        }
+    }
+
+    const PlotGeometry p = layout(plotW, plotH);
+    graph.windowShown = window.has_value();
+    graph.plotOrigin = {0, band};
+    OffsetCanvas plot(c, graph.plotOrigin, plotW, plotH);
+    const int baseY = p.baseY;
 
     c.setBrush(whiteColour);
     c.fillRect({0, 0}, {W, H});
-    c.setPen(black);
-    c.line({70, 10}, {70, baseY});
-    c.line({70, baseY}, {W - 30, baseY});
+    plot.setPen(black);
+    plot.line({70, 10}, {70, baseY});
+    plot.line({70, baseY}, {plotW - 30, baseY});
 
-    c.setFont(graphFont(s));
-    const double step = tickStep(maxValue);
-    const auto ticks = nearest(maxValue / step);
+    plot.setFont(graphFont(s));
+    const double step = tickStep(p.axisMax);
+    const auto ticks = nearest(p.axisMax / step);
     for (std::int64_t i = 0; i <= ticks && i <= 1000; ++i) {
         const int y = baseY - toInt(nearest(step * double(i) / g.yScale));
-        c.line({62, y}, {70, y});
-        c.text({8, y - 8}, stepLabel(step * double(i)));
+        // A step rounded up past the top would put its label in the title's band.
+        if (y < 8) break;
+        plot.line({62, y}, {70, y});
+        plot.text({8, y - 8}, stepLabel(step * double(i)));
     }
 
-    const int interval = frameLabelInterval(visible / 5);
-    for (int f = shownFirst; f <= shownLast; ++f) {
+    const int interval = frameLabelInterval(p.visible / 5);
+    for (int f = p.shownFirst; f <= p.shownLast; ++f) {
         if (f % interval != 0) continue;
-        const int x = xOf(f);
-        c.line({x, baseY}, {x, baseY + 8});
-        c.text({x - 10, baseY + 10}, std::to_string(f));
+        const int x = p.xOf(f);
+        plot.line({x, baseY}, {x, baseY + 8});
+        plot.text({x - 10, baseY + 10}, std::to_string(f));
     }
 
     const GraphTitle& t = s.title;
@@ -171,30 +354,30 @@ void drawLightCurve(Canvas& c, MeasurementState& state, GraphState& graph, const
             c.setFont(font);
         }
         c.text({16, 2}, title);
+        const Point extent = c.textExtent(title);
+        graph.titleBox = {{16, 2}, {16 + extent.x, 2 + extent.y}};
     }
 
     int firstMeasured = -1;
     int lastMeasured = -1;
     for (int m = n; m >= 1; --m) {
-        if (std::size_t(m - 1) >= s.plotted.size() || !s.plotted[std::size_t(m - 1)]) continue;
+        if (!isPlotted(m)) continue;
         const Rgb colour = objectColour(m);
-        auto valueOf = [&](const FrameRecord& r) {
-            return s.psf ? r.object(m).psfFlux : r.object(m).netSignal;
-        };
         std::vector<Point> points;
-        for (int f = shownFirst; f <= shownLast; ++f) {
+        for (int f = p.shownFirst; f <= p.shownLast; ++f) {
             const FrameRecord& r = state.frameRecord(f);
             if (!r.measured) continue;
-            points.push_back({xOf(f), yOf(valueOf(r))});
+            points.push_back({p.xOf(f), p.yOf(valueOf(r, m))});
             if (m == 1) {
                 if (firstMeasured < 0) firstMeasured = f;
                 lastMeasured = f;
             }
         }
-        c.setPen(colour, 1);
-        if (points.size() >= 2) c.polyline(points);
+        plot.setPen(colour, 1);
+        if (points.size() >= 2) plot.polyline(points);
 
-        if (m == 1 && firstMeasured >= 0) {
+        // A close look at a few frames says nothing about the run's noise.
+        if (m == 1 && firstMeasured >= 0 && !window) {
             double sum = 0;
             int count = 0;
             for (int f = firstMeasured; f <= lastMeasured; ++f, ++count)
@@ -209,42 +392,46 @@ void drawLightCurve(Canvas& c, MeasurementState& state, GraphState& graph, const
             graph.snRatio = mean / sd;
         }
 
-        std::size_t p = 0;
-        for (int f = shownFirst; f <= shownLast; ++f) {
+        std::size_t k = 0;
+        for (int f = p.shownFirst; f <= p.shownLast; ++f) {
             FrameRecord& r = state.frameRecord(f);
             if (!r.measured) continue;
-            const Point at = points[p++];
-            r.graphX = at.x;
-            r.graphY = at.y;
+            const Point at = points[k++];
+            if (!window) {
+                r.graphX = at.x;
+                r.graphY = at.y;
+            }
+            graph.points[std::size_t(f)] = {at.x + graph.plotOrigin.x, at.y + graph.plotOrigin.y};
             if (f == state.runRange.eventFrame) {
-                circle(c, at.x, at.y, 4, red, red);
+                circle(plot, at.x, at.y, 4, red, red);
             } else if (!s.rangesShown) {
-                circle(c, at.x, at.y, 3, colour, colour);
+                circle(plot, at.x, at.y, 3, colour, colour);
             } else if (s.fitRangeShown) {
                 if (r.inFitRange) {
                     const Rgb outline = r.inPreRange    ? Rgb{68, 204, 68}
                                         : r.inPostRange ? Rgb{204, 136, 68}
                                                         : Rgb{0, 0, 255};
-                    circle(c, at.x, at.y, 4, whiteColour, outline, 2);
+                    circle(plot, at.x, at.y, 4, whiteColour, outline, 2);
                 } else if (r.inPreRange) {
-                    circle(c, at.x, at.y, 4, Rgb{136, 204, 136}, Rgb{68, 204, 68});
+                    circle(plot, at.x, at.y, 4, Rgb{136, 204, 136}, Rgb{68, 204, 68});
                 } else if (r.inPostRange) {
-                    circle(c, at.x, at.y, 4, Rgb{204, 136, 68}, Rgb{204, 136, 68}, 2);
+                    circle(plot, at.x, at.y, 4, Rgb{204, 136, 68}, Rgb{204, 136, 68}, 2);
                 } else {
-                    circle(c, at.x, at.y, 3, colour, colour);
+                    circle(plot, at.x, at.y, 3, colour, colour);
                 }
             } else if (r.inPreRange) {
-                circle(c, at.x, at.y, 4, Rgb{0, 128, 0}, Rgb{0, 128, 0});
+                circle(plot, at.x, at.y, 4, Rgb{0, 128, 0}, Rgb{0, 128, 0});
             } else if (r.inPostRange) {
-                circle(c, at.x, at.y, 4, Rgb{204, 136, 68}, Rgb{204, 136, 68});
+                circle(plot, at.x, at.y, 4, Rgb{204, 136, 68}, Rgb{204, 136, 68});
             } else {
-                circle(c, at.x, at.y, 3, colour, colour);
+                circle(plot, at.x, at.y, 3, colour, colour);
             }
         }
     }
-    if (firstMeasured >= 0)
+    if (firstMeasured >= 0 && !window)
         graph.reportSpan = {firstMeasured, lastMeasured, lastMeasured - firstMeasured + 1};
-    // The fitted diffraction model is drawn over the curve here once an event has been fitted.
+    if (overlay) overlay(plot);
+    if (!s.resultsText.empty()) drawResults(c, s, results, graph.resultsBox);
 }
 
 int drawTimeStampGraph(Canvas& c, MeasurementState& state, GraphState& graph, const GraphSettings& s,
@@ -303,21 +490,35 @@ int drawTimeStampGraph(Canvas& c, MeasurementState& state, GraphState& graph, co
     return halfRange;
 }
 
-int frameAtPoint(const MeasurementState& state, int x, int y, std::vector<std::string>* memo) {
+Point graphPoint(const GraphState& graph, std::int32_t f) {
+    if (f < 0 || std::size_t(f) >= graph.points.size()) return {};
+    return graph.points[std::size_t(f)];
+}
+
+int frameAtPoint(const MeasurementState& state, const GraphState& graph, int x, int y,
+                 std::vector<std::string>* memo) {
     const GraphRange& g = state.graphRange;
+    const bool lightCurve = state.graphContent == GraphContent::LightCurve;
+    // The light curve's plot stands below its title; its points are where the graph keeps them.
+    const Point origin = lightCurve ? graph.plotOrigin : Point{};
+    const auto pointOf = [&](int f) -> Point {
+        if (lightCurve) return graphPoint(graph, f);
+        const FrameRecord& r = state.frameRecord(f);
+        return {r.graphX, r.graphY};
+    };
     int f0 = -1;
     if (g.xScale <= 0) {
         if (memo) memo->push_back(" Zero Div Error ");
     } else {
-        f0 = toInt(nearest((x - g.xCentre) / g.xScale)) + g.shownCentre;
+        f0 = toInt(nearest((x - origin.x - g.xCentre) / g.xScale)) + g.shownCentre;
     }
     const int count = static_cast<int>(state.frames.size());
     double best = 999999999999.0;
     int chosen = f0;
     for (int f = std::max(f0 - 10, 0); f <= std::min(f0 + 10, count - 1); ++f) {
-        const FrameRecord& r = state.frameRecord(f);
-        const double dx = r.graphX - x;
-        const double dy = r.graphY - y;
+        const Point at = pointOf(f);
+        const double dx = at.x - x;
+        const double dy = at.y - y;
         const double d = dx * dx + dy * dy;
         if (d < best) {
             best = d;

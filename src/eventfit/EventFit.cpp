@@ -233,4 +233,18 @@ FitOutcome fitEventTime(const FrameArray& frames, std::int32_t e, EventKind kind
     return out;
 }
 
+std::vector<double> fittedValues(const FitOutcome& outcome, const DiffractionModel& model, std::int32_t e,
+                                 const RangeEnds& ends, double E) {
+    std::vector<double> values;
+    if (!outcome.fitted || ends.fitFirst < 0 || ends.fitLast < ends.fitFirst) return values;
+    const bool d = outcome.kind == EventKind::D;
+    for (std::int32_t i = ends.fitFirst; i <= ends.fitLast; ++i) {
+        const double j = double(i - e);
+        const double offset = d ? E * j * 10.0 : -E * j * 10.0;
+        const std::int64_t step = nearest(double(outcome.bestShift) + offset);
+        values.push_back((outcome.hi - outcome.lo) * model.modelAt(step) + outcome.lo);
+    }
+    return values;
+}
+
 } // namespace orv

@@ -128,4 +128,10 @@ FitOutcome fitEventTime(const FrameArray& frames, std::int32_t eventFrame, Event
                         const LevelStatistics& levels, const DiffractionModel& model, const FitSettings& settings,
                         AutoFitScores* scores = nullptr);
 
+// The fitted model at the frames of the fit range, fitFirst .. fitLast: the exposure-integrated
+// model at each frame's offset from the event frame, moved by the best shift and scaled to the
+// two levels, as the fit compared it with the measured values. Empty when nothing was fitted.
+std::vector<double> fittedValues(const FitOutcome& outcome, const DiffractionModel& model, std::int32_t eventFrame,
+                                 const RangeEnds& ends, double frameIntervalMs);
+
 } // namespace orv

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "display/Canvas.h"
 #include "eventfit/EventFit.h"
 #include "state/FrameRecord.h"
 #include "video/TickTime.h"
@@ -57,11 +56,5 @@ std::vector<std::string> resultsTextLines(const std::vector<EventResult>& curren
                                           double shadowVelocity, const std::string& contactAngleText,
                                           const std::string& stepHeightText,
                                           const std::string& timeDifferenceText);
-
-// Writes the results text lines at (x, y) one line pitch apart; `eventLines` is how many of them
-// are event lines. The text is kept inside the canvas: moved in from an edge it would cross, and set
-// in smaller type (down to 5 points) when it is larger than the canvas.
-void drawResultsText(Canvas& canvas, const std::vector<std::string>& lines, int x, int y, int fontSize,
-                     int displayScaleIndex, int eventLines);
 
 } // namespace orv

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "display/Canvas.h"
 
 namespace orv {
 
@@ -118,13 +117,5 @@ struct SpectralState {
     // curves the chart shows.
     SpectralChartData openChart();
 };
-
-// Size of the chart's picture.
-inline constexpr int spectralChartWidth = 393;
-inline constexpr int spectralChartHeight = 457;
-
-// Draws the "Spectral intensity" chart: the three curves and their product against wavelength,
-// on a white picture. `base` is the font the texts return to after the bold titles.
-void drawSpectralChart(Canvas& canvas, const SpectralChartData& data, const Font& base = Font{});
 
 } // namespace orv

@@ -239,10 +239,15 @@ void Binder::memo(QPlainTextEdit* w, ui::Memo& c, bool editable) {
     });
 }
 
-void Binder::grid(QTableWidget* w, ui::StringGrid& c) {
+void Binder::grid(QTableWidget* w, ui::StringGrid& c, Handler onChoose) {
     QObject::connect(w, &QTableWidget::currentCellChanged, w, [this, &c](int row, int, int, int) {
         if (!syncing_) c.row = row;
     });
+    if (onChoose)
+        QObject::connect(w, &QTableWidget::cellClicked, w, [this, &c, onChoose](int row, int) {
+            c.row = row;
+            run(onChoose);
+        });
     syncers_.push_back([w, &c] {
         QSignalBlocker block(w);
         const int rows = static_cast<int>(c.cells.size());

@@ -42,7 +42,8 @@ public:
     void panel(QLabel* w, ui::Panel& c);
     // An editable memo also takes what is typed into it back into the form's lines.
     void memo(QPlainTextEdit* w, ui::Memo& c, bool editable = false);
-    void grid(QTableWidget* w, ui::StringGrid& c);
+    // `onChoose` runs when the user chooses a row (a cell of it clicked).
+    void grid(QTableWidget* w, ui::StringGrid& c, Handler onChoose = {});
     // Anything else the window must refresh from its values.
     void custom(std::function<void()> sync) { syncers_.push_back(std::move(sync)); }
 

@@ -59,6 +59,14 @@ private:
     QWidget* buildObjectPanel();
     QWidget* buildGraphPanel();
     QWidget* buildTabs();
+    // One builder per step page, each in the file beside its handlers' (MainWindow*.cpp).
+    void buildPreliminaryPage(QWidget* sheet);
+    void buildLedPage(QWidget* sheet);
+    void buildMeasurePage(QWidget* sheet);
+    void buildFitPage(QWidget* sheet);
+    void buildReportPage(QWidget* sheet);
+    void buildFilesPage(QWidget* sheet);
+    void buildToolsPage(QWidget* sheet);
     QWidget* buildIndicators();
     void followSpectralCharts();
     void restoreLayout();

@@ -5,6 +5,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 
+#include "display/ImageView.h"
 #include "qtgui/QtCanvas.h"
 
 namespace orv::qt {
@@ -46,13 +47,16 @@ void PictureWidget::mouseReleaseEvent(QMouseEvent* event) {
     if (onRelease_ && event->button() == Qt::LeftButton) onRelease_(event->position().toPoint());
 }
 
-VideoWidget::VideoWidget(const ui::VideoImage& image, ClickHandler onClick, QWidget* parent)
-    : QWidget(parent), image_(image), onClick_(std::move(onClick)) {
-    setMinimumSize(160, 120);
+VideoWidget::VideoWidget(const ui::VideoImage& image, const ui::ComboBox& zoom, ClickHandler onClick,
+                         QWidget* parent)
+    : QWidget(parent), image_(image), zoom_(zoom), onClick_(std::move(onClick)) {
+    setFixedSize(160, 120);
 }
 
-void VideoWidget::follow() {
-    const QSize wanted(std::max(image_.shownWidth, 1), std::max(image_.shownHeight, 1));
+void VideoWidget::follow(QSize room) {
+    const Point view = imageViewSize({image_.shownWidth, image_.shownHeight}, {room.width(), room.height()},
+                                     zoom_.itemIndex);
+    const QSize wanted(view.x, view.y);
     if (size() != wanted) setFixedSize(wanted);
     setEnabled(image_.enabled);
     update();
@@ -64,11 +68,32 @@ void VideoWidget::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), QColor(96, 96, 96));
         return;
     }
+    // Nearest-pixel scaling: a magnified frame shows its pixels as squares.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(rect(), wrapRgbImage(image_.bitmap));
 }
 
 void VideoWidget::mousePressEvent(QMouseEvent* event) {
-    if (onClick_) onClick_(event->button(), event->position().toPoint());
+    if (!onClick_) return;
+    const QPoint at = event->position().toPoint();
+    const Point control =
+        imageControlPoint({at.x(), at.y()}, {width(), height()}, {image_.shownWidth, image_.shownHeight});
+    onClick_(event->button(), QPoint(control.x, control.y), at);
+}
+
+VideoPane::VideoPane(VideoWidget* video, QWidget* parent) : QScrollArea(parent), video_(video) {
+    setAlignment(Qt::AlignCenter);
+    setBackgroundRole(QPalette::Dark);
+    setWidget(video);
+}
+
+void VideoPane::follow() {
+    video_->follow(viewport()->size());
+}
+
+void VideoPane::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    follow();
 }
 
 } // namespace orv::qt

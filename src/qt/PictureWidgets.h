@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QScrollArea>
 #include <QWidget>
 
 #include "ui/MainForm.h"
@@ -31,14 +32,17 @@ private:
     bool resizePending_ = false;
 };
 
-// Shows the video frame at its display scale and passes mouse presses on as image clicks.
+// Shows the video frame, the whole of it scaled to its pane or magnified as the zoom choice says
+// (sharp pixels at any scale), and passes mouse presses on as clicks on the image control at its
+// own size, so that a click means the same frame pixel at every zoom.
 class VideoWidget : public QWidget {
     Q_OBJECT
 public:
-    using ClickHandler = std::function<void(Qt::MouseButton button, QPoint at)>;
-    VideoWidget(const ui::VideoImage& image, ClickHandler onClick, QWidget* parent = nullptr);
-    // Follows the shown size of the image control.
-    void follow();
+    // `control` is the point on the image control, `at` the point on this widget.
+    using ClickHandler = std::function<void(Qt::MouseButton button, QPoint control, QPoint at)>;
+    VideoWidget(const ui::VideoImage& image, const ui::ComboBox& zoom, ClickHandler onClick, QWidget* parent = nullptr);
+    // Follows the image control and the zoom choice in a pane that offers `room`.
+    void follow(QSize room);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -46,7 +50,22 @@ protected:
 
 private:
     const ui::VideoImage& image_;
+    const ui::ComboBox& zoom_;
     ClickHandler onClick_;
+};
+
+// The scrolling pane the frame image stands in; the image follows the pane's size.
+class VideoPane : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit VideoPane(VideoWidget* video, QWidget* parent = nullptr);
+    void follow();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    VideoWidget* video_;
 };
 
 } // namespace orv::qt

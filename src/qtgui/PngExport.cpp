@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "base/FileIo.h"
+#include "display/SpectralChart.h"
 #include "qtgui/QtCanvas.h"
 
 namespace orv::qt {

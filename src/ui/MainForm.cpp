@@ -34,6 +34,9 @@ TForm1::TForm1(UiPort& port, const std::filesystem::path& programFolder)
 
     // Settings first, then the window's starting state.
     readConfiguration(programFolder);
+    // The graph's title stands in a band above its plot, as tall as the graph font makes it.
+    Image4.canvas.resize(graphWidth, graphHeight + titleBandHeight(Image4.canvas, UpDown20.position));
+    Image4.canvas.clear();
     loadSensitivity();
     state_.noStarYet = true;
     state_.videoLoaded = false;
@@ -46,8 +49,6 @@ TForm1::TForm1(UiPort& port, const std::filesystem::path& programFolder)
         e->text.clear();
     Memo4.lines.clear();
     Memo6.lines.clear();
-    TrackBar5 = TrackBar{0, graphWidth, static_cast<std::int32_t>(0.6 * graphWidth), true};
-    TrackBar6 = TrackBar{0, graphHeight, static_cast<std::int32_t>(0.7 * graphHeight), true};
 
     state_.stopRequest = 1;
     state_.measureMode = MeasureMode::Idle;
@@ -160,7 +161,8 @@ void TForm1::PageControl1Change(int tab) {
             ScrollBar9.position = 50;
             std::fill(CheckListBox1.checked.begin(), CheckListBox1.checked.end(), false);
             CheckListBox1.checked[0] = true;
-            drawGraph(state_.runRange.runStart != 0 && state_.runRange.runEnd != 0);
+            // A run that began at frame 0 is a run too: its curve (and its fit) is drawn again.
+            drawGraph(true, fitOverlayShown_);
         }
     } else if (tab == ReportTab && flags.fitDone) {
         Panel30.enabled = Panel12.enabled = Panel13.enabled = true;

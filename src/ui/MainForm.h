@@ -140,6 +140,8 @@ public:
     Edit Edit53;                            // "FWHM"
     PictureBox Image3;                      // star profile
     ScrollBar ScrollBar7{10, 20, 10, true}; // "Stretch"
+    // How the frame image is shown in its pane: whole, or magnified (the pane then scrolls).
+    ComboBox ComboBoxImageZoom{{"Whole frame", "1:1", "2:1", "3:1", "4:1"}, 0};
     Button SpeedButton3{"information"}, SpeedButton5{"Video"}, SpeedButton7{"3D"};
     ComboBox ComboBox4; // camera of the spectral table (Tools tab)
     Memo Memo2;         // the camera sensitivity file's lines (Tools tab)
@@ -163,7 +165,8 @@ public:
     CheckBox CheckBox4{"Centerring", true};
     Button Button5{"Clipboard"}, Button37{"File"};
     Button Button24{"Copy to Clipboard"}, Button26{"Save to file"};
-    TrackBar TrackBar5, TrackBar6;
+    // A close look at the event: the frames around it across the whole graph; unticked, the run.
+    CheckBox CheckBoxEventView{"Close-up", false};
 
     // ---- Event fit ranges (Diffraction fit tab) ----
     UpDown UpDown12{-110, -1, -30, true, true};
@@ -429,8 +432,8 @@ public:
     void Button22Click();    // delete the selected row of the results list
     void CheckBox8Click();   // the results text on the graph
     void Button36Click();    // "Re-analyzing": the fits and the run are erased to start again
-    void TrackBar5Change();  // where the results text stands, across ...
-    void TrackBar6Change();  // ... and down
+    void CheckBoxEventViewClick(); // the event close-up or the whole run
+    void StringGrid3Click();       // a row of the results list chosen: its event close up
     // The model inputs as the page and the identification give them.
     ModelInputs modelInputs() const;
     FitSettings fitSettings() const;
@@ -449,6 +452,7 @@ public:
     RadioGroup RadioGroup6{"1 sigma error in the list", {"Rule", "Simulated"}, 0};
     Panel Panel41{"", defaultPanelColour, true, false}; // the warning when the dip may be noise
     Panel Panel42{"", defaultPanelColour, true, false}; // the warning when the model does not fit the edge
+    Panel Panel43{"", defaultPanelColour, true, false}; // says that a run ended at the last frame
     ErrorDrawSettings errorDraws;
     void simulateErrorBars();
     const SimulatedErrors& simulatedErrors() const { return fit_.simulated; }
@@ -521,7 +525,16 @@ public:
     void SpeedButton8Click(); // clear the run strip
 
     // ---- Graph and picture export (MainFormGraph.cpp) ----
-    void drawGraph(bool withRun); // the light curve, or a cleared graph
+    // The light curve, or a cleared graph; withFit adds the fit (and the results text when
+    // CheckBox8 is ticked).
+    void drawGraph(bool withRun, bool withFit = false);
+    // The light curve as drawGraph draws it, on another picture (an export at its own size), with
+    // the results text when `resultsText` or CheckBox8 asks for it.
+    void paintGraph(Canvas& canvas, GraphState& graph, bool withRun, bool withFit, bool resultsText);
+    // Where frame f's point stands on the graph ({0, 0}: not drawn), for a click on it.
+    Point graphPointOf(std::int32_t f) const { return graphPoint(graph_, f); }
+    // The light curve during a run: the frames measured so far at the whole run's scale.
+    void drawGraphSoFar();
     void redrawGraph();           // whatever the graph shows now
     // The window gives the graph another size: what it shows is drawn again to fill it.
     void Image4Resize(int width, int height);
@@ -621,11 +634,15 @@ private:
     double scoreTrial(std::int32_t index);
     std::int32_t bestTrial(std::int32_t from, std::int32_t to) const;
     void keepRangesOrdered();
-    void drawFitOverlay();
-    void drawResultsOverlay();
-    // What was drawn over the light curve since it was last drawn, for a redraw at another size.
+    // The results text's lines as the graph shows them, and how many of them are event lines.
+    std::vector<std::string> resultsTextLines(int& eventLines) const;
+    // The frames the event close-up shows: the fit's ranges around the event frame, or around the
+    // frame of the chosen result row.
+    std::optional<GraphSettings::FrameWindow> eventWindow() const;
+    // Whether the fit was drawn over the light curve last time, for a redraw at another size.
     bool fitOverlayShown_ = false;
-    bool resultsTextShown_ = false;
+    // The frame of the result row chosen in the list (-1: none), shown close up in place of the fit.
+    std::int32_t chosenRowFrame_ = -1;
 
     struct MouseHold {
         bool held = false;

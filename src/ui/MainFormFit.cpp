@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cmath>
 
-#include "base/Numeric.h"
 #include "display/ChiSquareMap.h"
 #include "display/FittedCurve.h"
 #include "eventfit/EventResults.h"
@@ -300,8 +299,7 @@ double TForm1::scoreTrial(std::int32_t index) {
     port_.sleepMs(10);
     fitOnce();
     // While the search runs every drawing of the light curve shows the trial's model.
-    drawGraph(true);
-    drawFitOverlay();
+    drawGraph(true, true);
     return fit_.scores.at(index);
 }
 
@@ -337,6 +335,9 @@ void TForm1::Button18Click() {
     }
     StringGrid4.cells = gridOf(std::vector<EventResult>(2));
     CheckBox8.checked = false;
+    // The fit is watched close up: its frames across the whole graph.
+    CheckBoxEventView.checked = true;
+    chosenRowFrame_ = -1;
     fit_.inProgress = true;
     fit_.trials.clear();
     const auto trial = [&](std::int32_t index, double setting) {
@@ -433,8 +434,7 @@ void TForm1::Button18Click() {
     fitOnce();
     simulateErrorBars();
     ProgressBar1.position = 100;
-    drawGraph(true);
-    drawFitOverlay();
+    drawGraph(true, true);
     fit_.inProgress = false;
 }
 
@@ -561,13 +561,6 @@ std::vector<std::string> TForm1::errorTextLines() const {
     return lines;
 }
 
-void TForm1::drawFitOverlay() {
-    if (!fit_.outcome.fitted) return;
-    drawFittedCurve(Image4.canvas, state_, fit_.outcome, fit_.model, state_.runRange.eventFrame,
-                    fitSettings().frameIntervalMs, CheckBox5.checked, fit_.levels);
-    fitOverlayShown_ = true;
-}
-
 void TForm1::Button19Click() {
     Memo1.lines.clear();
     const auto lines = chi2Listing(fit_.outcome);
@@ -616,22 +609,49 @@ void TForm1::Button22Click() {
 }
 
 void TForm1::CheckBox8Click() {
-    drawGraph(true);
-    drawFitOverlay();
-    if (CheckBox8.checked) drawResultsOverlay();
+    drawGraph(true, true);
 }
 
-void TForm1::drawResultsOverlay() {
+std::vector<std::string> TForm1::resultsTextLines(int& eventLines) const {
     const std::vector<EventResult> current = rowsOf(StringGrid4.cells, 0);
-    const ModelInputs in = modelInputs();
-    auto lines = resultsTextLines(current, in.distanceKm, in.shadowVelocity, Edit18.text, Edit46.text, Edit47.text);
-    for (auto& line : errorTextLines()) lines.push_back(std::move(line));
-    int eventLines = 0;
+    eventLines = 0;
     for (const EventResult& r : current)
         if (!r[0].empty() && r[0][0] != 'M') ++eventLines;
-    drawResultsText(Image4.canvas, lines, TrackBar5.position, TrackBar6.position, UpDown20.position,
-                    RadioGroup5.itemIndex, eventLines);
-    resultsTextShown_ = true;
+    if (current.empty() || current[0][0].empty()) return {};
+    const ModelInputs in = modelInputs();
+    auto lines = orv::resultsTextLines(current, in.distanceKm, in.shadowVelocity, Edit18.text, Edit46.text, Edit47.text);
+    for (auto& line : errorTextLines()) lines.push_back(std::move(line));
+    return lines;
+}
+
+void TForm1::StringGrid3Click() {
+    const int row = StringGrid3.row;
+    if (row < 1 || std::size_t(row) >= StringGrid3.cells.size() || state_.frames.empty()) return;
+    const auto& cells = StringGrid3.cells[std::size_t(row)];
+    std::int64_t t = 0;
+    if (cells.size() <= 8) return;
+    const std::string& text = cells[8];
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), t);
+    if (ec != std::errc() || ptr != text.data() + text.size() || t <= 0) return;
+    // The measured frame of the run whose time lies nearest the row's.
+    const RunRange& run = state_.runRange;
+    std::int32_t best = -1;
+    double bestGap = 0;
+    for (std::int32_t f = std::max(run.runStart, 0); f <= run.runEnd && std::size_t(f) < state_.frames.size(); ++f) {
+        const FrameRecord& r = state_.frameRecord(f);
+        if (!r.measured) continue;
+        const double gap = std::fabs(double(fitReferenceTime(r, Edit7.text) - t));
+        if (best < 0 || gap < bestGap) {
+            best = f;
+            bestGap = gap;
+        }
+    }
+    if (best < 0) return;
+    // The row of the fit on the graph shows that fit; another row shows its own frames.
+    bool currentFit = fit_.outcome.fitted && best == state_.runRange.eventFrame;
+    chosenRowFrame_ = currentFit ? -1 : best;
+    CheckBoxEventView.checked = true;
+    drawGraph(true, true);
 }
 
 void TForm1::Button36Click() {
@@ -653,12 +673,5 @@ void TForm1::Button36Click() {
     PageControl1.pages[ReportTab].enabled = false;
 }
 
-void TForm1::TrackBar5Change() {
-    if (CheckBox8.checked) CheckBox8Click();
-}
-
-void TForm1::TrackBar6Change() {
-    if (CheckBox8.checked) CheckBox8Click();
-}
 
 } // namespace orv::ui

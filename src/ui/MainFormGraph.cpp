@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "base/Numeric.h"
+#include "display/FittedCurve.h"
 #include "ui/Identifire1.h"
 #include "ui/MainForm.h"
 
@@ -49,11 +50,26 @@ ExportNameParts TForm1::exportNameParts() const {
     return parts;
 }
 
-void TForm1::drawGraph(bool withRun) {
+void TForm1::paintGraph(Canvas& canvas, GraphState& graph, bool withRun, bool withFit, bool resultsText) {
+    GraphSettings settings = graphSettings();
+    const bool fitted = withFit && fit_.outcome.fitted;
+    if (CheckBoxEventView.checked && withRun) settings.window = eventWindow();
+    if (withFit && (CheckBox8.checked || resultsText))
+        settings.resultsText = resultsTextLines(settings.resultsEventLines);
+    PlotOverlay overlay;
+    // A chosen result row of another event shows its frames, not this fit.
+    if (fitted && !(settings.window && chosenRowFrame_ >= 0))
+        overlay = [this](Canvas& plot) {
+            drawFittedCurve(plot, state_, fit_.outcome, fit_.model, state_.runRange.eventFrame,
+                            fitSettings().frameIntervalMs, CheckBox5.checked, fit_.levels, fit_.ends);
+        };
+    drawLightCurve(canvas, state_, graph, settings, withRun, overlay);
+}
+
+void TForm1::drawGraph(bool withRun, bool withFit) {
     Image4.canvas.clear();
-    fitOverlayShown_ = false;
-    resultsTextShown_ = false;
-    drawLightCurve(Image4.canvas, state_, graph_, graphSettings(), withRun);
+    paintGraph(Image4.canvas, graph_, withRun, withFit, false);
+    fitOverlayShown_ = withFit;
     // A chosen event frame is kept in view in the video as well.
     if (withRun && graph_.followEventFrame && state_.videoLoaded) {
         ScrollBar1.position = std::clamp(state_.runRange.eventFrame, ScrollBar1.min, ScrollBar1.max);
@@ -61,10 +77,39 @@ void TForm1::drawGraph(bool withRun) {
     }
 }
 
+void TForm1::drawGraphSoFar() {
+    const RunRange& run = state_.runRange;
+    const std::int32_t end = ScrollBar1.max;
+    if (state_.frames.empty() || end < run.runStart) return;
+    GraphRange& g = state_.graphRange;
+    g.firstFrame = run.runStart;
+    g.lastFrame = end;
+    GraphSettings settings = graphSettings();
+    settings.window = GraphSettings::FrameWindow{run.runStart, end};
+    Image4.canvas.clear();
+    drawLightCurve(Image4.canvas, state_, graph_, settings, true);
+    fitOverlayShown_ = false;
+}
+
+std::optional<GraphSettings::FrameWindow> TForm1::eventWindow() const {
+    const std::int32_t e = chosenRowFrame_ >= 0 ? chosenRowFrame_ : state_.runRange.eventFrame;
+    if (e < 0 || state_.frames.empty()) return std::nullopt;
+    // The ranges the fit reads, with a frame to spare on either side.
+    const std::int32_t from = std::min({UpDown12.position, UpDown16.position, -1}) - 2;
+    const std::int32_t to = std::max({UpDown15.position, UpDown17.position, 1}) + 2;
+    return GraphSettings::FrameWindow{e + from, e + to};
+}
+
+void TForm1::CheckBoxEventViewClick() {
+    if (!CheckBoxEventView.checked) chosenRowFrame_ = -1;
+    if (state_.measureMode == MeasureMode::Measured && state_.graphContent == GraphContent::LightCurve)
+        drawGraph(true, fitOverlayShown_);
+}
+
 void TForm1::redrawGraph() {
     switch (state_.graphContent) {
     case GraphContent::LightCurve:
-        drawGraph(true);
+        drawGraph(true, fitOverlayShown_);
         break;
     case GraphContent::TimeStampResiduals:
         Button2Click();
@@ -81,14 +126,6 @@ void TForm1::Image4Resize(int width, int height) {
     const int oldWidth = Image4.canvas.width();
     const int oldHeight = Image4.canvas.height();
     if (width == oldWidth && height == oldHeight) return;
-    // The results text keeps its place relative to the graph.
-    const auto rescale = [](TrackBar& bar, int from, int to) {
-        if (from > 0) bar.position = static_cast<std::int32_t>(nearest(double(bar.position) * to / from));
-        bar.max = to;
-        bar.position = std::clamp(bar.position, bar.min, bar.max);
-    };
-    rescale(TrackBar5, oldWidth, width);
-    rescale(TrackBar6, oldHeight, height);
     Image4.canvas.resize(width, height);
     // A loop that is running (a run, playback, the LED reading) or a fit draws with the new size on
     // its next step; drawing from here would move what it works on.
@@ -96,12 +133,10 @@ void TForm1::Image4Resize(int width, int height) {
     switch (state_.graphContent) {
     case GraphContent::LightCurve: {
         // Drawn without following the event frame: a new size moves no video.
-        const bool overlay = fitOverlayShown_;
-        const bool results = resultsTextShown_;
-        Image4.canvas.clear();
-        drawLightCurve(Image4.canvas, state_, graph_, graphSettings(), true);
-        if (overlay) drawFitOverlay();
-        if (results) drawResultsOverlay();
+        const bool follow = graph_.followEventFrame;
+        graph_.followEventFrame = false;
+        drawGraph(true, fitOverlayShown_);
+        graph_.followEventFrame = follow;
         break;
     }
     case GraphContent::TimeStampResiduals:
@@ -116,7 +151,7 @@ void TForm1::Image4Resize(int width, int height) {
 void TForm1::Image4MouseUp(int x, int y) {
     const bool graphActive = state_.measureMode == MeasureMode::Measured || state_.ledGraphState == 1;
     if (!graph_.graphDrawn || state_.stopRequest != 1 || !graphActive) return;
-    const int b = frameAtPoint(state_, x, y, &Memo3.lines);
+    const int b = frameAtPoint(state_, graph_, x, y, &Memo3.lines);
     if (b < 0) return;
     if (state_.graphContent == GraphContent::LedBrightness) {
         // A flash edge becomes the selected flash; the video follows the selection from now on.
@@ -134,6 +169,8 @@ void TForm1::Image4MouseUp(int x, int y) {
 
     RunRange& run = state_.runRange;
     run.eventFrame = b;
+    // A new event frame: the earlier fit and the chosen row are not about it.
+    chosenRowFrame_ = -1;
     const int l = std::abs(b - run.runEnd);
     if (l < UpDown15.position) {
         UpDown15.position = l - 1;

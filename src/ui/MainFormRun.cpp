@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "base/Numeric.h"
 #include "photometry/MeasurementRun.h"
 #include "ui/MainForm.h"
@@ -16,6 +18,10 @@ void TForm1::SpeedButton4Click() {
     unloadedRunFrames_.clear();
     unloadedRunProblem_.clear();
     ScrollBar4.position = 0;
+    Panel43.caption.clear();
+    Panel43.visible = false;
+    CheckBoxEventView.checked = false;
+    chosenRowFrame_ = -1;
     setRunControlsEnabled(false, false, false);
     setGraphControlsEnabled(false);
     // The run starts at the frame shown: starting cleared its results, so it is measured again
@@ -26,10 +32,18 @@ void TForm1::SpeedButton4Click() {
     // at every frame when a playback delay slows the run down on purpose): painting every frame
     // of a fast run would take longer than measuring it. The frame the run stops on is shown.
     bool behind = false; // the frame measured last is not shown yet
+    // The light curve grows with the run, redrawn at the display's pace but no more than about a
+    // hundred times in all: each drawing goes over every frame measured so far.
+    const std::int32_t graphStep = std::max<std::int32_t>(1, (ScrollBar1.max - ScrollBar1.position) / 100);
+    std::int32_t graphDrawnAt = ScrollBar1.position;
     while (ScrollBar1.position < ScrollBar1.max && state_.stopRequest == 0) {
         ++ScrollBar1.position;
         if (ScrollBar10.position >= 1 || port_.progressDue()) {
             ScrollBar1Change();
+            if (ScrollBar1.position - graphDrawnAt >= graphStep) {
+                drawGraphSoFar();
+                graphDrawnAt = ScrollBar1.position;
+            }
             port_.processEvents();
             behind = false;
         } else {
@@ -38,6 +52,14 @@ void TForm1::SpeedButton4Click() {
         }
     }
     if (behind) showMeasuredFrame();
+    // A run that reached the last frame ends there as Stop would end it.
+    if (state_.stopRequest == 0 && state_.measureMode == MeasureMode::Measuring &&
+        ScrollBar1.position >= ScrollBar1.max) {
+        SpeedButton2Click();
+        Panel43.caption = "The run reached the last frame (" + std::to_string(ScrollBar1.position) +
+                          ") and was ended there.";
+        Panel43.visible = true;
+    }
 }
 
 void TForm1::SpeedButton2Click() {

@@ -1,5 +1,7 @@
 #include "ui/SpectralProperties1.h"
 
+#include "display/SpectralChart.h"
+
 namespace orv::ui {
 
 TSpectralProperties::TSpectralProperties() {

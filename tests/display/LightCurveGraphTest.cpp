@@ -57,14 +57,20 @@ const Drawn* ellipseAt(const std::vector<Drawn>& d, Point topLeft) {
 }
 
 // A 201-frame run of object 1 rising 10 per frame from frame 1 (frame 0 left unmeasured), on a
-// 600 x 200 graph at zoom 10: plot 500 x 160, centre column 320, 12.5 values per pixel.
+// 600 x 200 plot below the title's band at zoom 10: plot 500 x 160, centre column 320, 12.5 values
+// per pixel.
 struct GraphRun {
     MeasurementState state;
     GraphState graph;
     GraphSettings settings;
     RecordingCanvas canvas{600, 200};
+    int band = titleBandHeight(canvas, GraphSettings{}.fontSize);
+
+    // A point of the plot as it stands in the picture, below the title's band.
+    Point at(Point p) const { return {p.x, p.y + band}; }
 
     GraphRun() {
+        canvas.resize(600, 200 + band);
         state.allocateFrames(201);
         state.setDefined(true, 1);
         for (int f = 1; f <= 200; ++f) {
@@ -109,12 +115,12 @@ TEST(LightCurveGraphTest, GeometryAxesAndTicksOfASmallRun) {
     EXPECT_EQ(g.frameCount, 201);
     EXPECT_TRUE(run.graph.graphDrawn);
     // Value axis: steps of 200 up to 2000, every 16 pixels from the base line at 170.
-    EXPECT_TRUE(hasText(d, "       0", {8, 162}));
-    EXPECT_TRUE(hasText(d, "    1000", {8, 170 - 80 - 8}));
-    EXPECT_TRUE(hasText(d, "    2000", {8, 170 - 160 - 8}));
+    EXPECT_TRUE(hasText(d, "       0", run.at({8, 162})));
+    EXPECT_TRUE(hasText(d, "    1000", run.at({8, 170 - 80 - 8})));
+    EXPECT_TRUE(hasText(d, "    2000", run.at({8, 170 - 160 - 8})));
     // Frame axis: 499 visible frames, a label every 50.
-    for (int f : {0, 50, 100, 150, 200}) EXPECT_TRUE(hasText(d, std::to_string(f), {220 + f - 10, 180})) << f;
-    EXPECT_FALSE(hasText(d, "25", {235, 180}));
+    for (int f : {0, 50, 100, 150, 200}) EXPECT_TRUE(hasText(d, std::to_string(f), run.at({220 + f - 10, 180}))) << f;
+    EXPECT_FALSE(hasText(d, "25", run.at({235, 180})));
     // Points are recorded where they were drawn; frame 0 was not measured.
     EXPECT_EQ(run.state.frameRecord(150).graphX, 370);
     EXPECT_EQ(run.state.frameRecord(150).graphY, 170 - 120);
@@ -127,10 +133,10 @@ TEST(LightCurveGraphTest, GeometryAxesAndTicksOfASmallRun) {
 TEST(LightCurveGraphTest, MarkersShowTheEventFrameAndTheRanges) {
     GraphRun run;
     auto d = run.draw();
-    const Drawn* event = ellipseAt(d, {320 - 4, 90 - 4});
+    const Drawn* event = ellipseAt(d, run.at({320 - 4, 90 - 4}));
     ASSERT_NE(event, nullptr);
     EXPECT_EQ(event->brush, (Rgb{255, 0, 0}));
-    const Drawn* plain = ellipseAt(d, {370 - 3, 50 - 3});
+    const Drawn* plain = ellipseAt(d, run.at({370 - 3, 50 - 3}));
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->brush, objectColour(1));
 
@@ -139,18 +145,18 @@ TEST(LightCurveGraphTest, MarkersShowTheEventFrameAndTheRanges) {
     run.state.frameRecord(150).inPostRange = 1;
     run.state.frameRecord(60).inPreRange = 1;
     d = run.draw();
-    const Drawn* fit = ellipseAt(d, {370 - 4, 50 - 4});
+    const Drawn* fit = ellipseAt(d, run.at({370 - 4, 50 - 4}));
     ASSERT_NE(fit, nullptr);
     EXPECT_EQ(fit->brush, (Rgb{255, 255, 255}));
     EXPECT_EQ(fit->pen, (Rgb{204, 136, 68}));
     EXPECT_EQ(fit->penWidth, 2);
-    const Drawn* pre = ellipseAt(d, {280 - 4, 170 - 48 - 4});
+    const Drawn* pre = ellipseAt(d, run.at({280 - 4, 170 - 48 - 4}));
     ASSERT_NE(pre, nullptr);
     EXPECT_EQ(pre->brush, (Rgb{136, 204, 136}));
 
     run.settings.fitRangeShown = false;
     d = run.draw();
-    const Drawn* preOnly = ellipseAt(d, {280 - 4, 170 - 48 - 4});
+    const Drawn* preOnly = ellipseAt(d, run.at({280 - 4, 170 - 48 - 4}));
     ASSERT_NE(preOnly, nullptr);
     EXPECT_EQ(preOnly->brush, (Rgb{0, 128, 0}));
 }
@@ -236,8 +242,8 @@ TEST(TimeStampGraphTest, ResidualsAroundTheCentreWithoutDroppedFrames) {
     EXPECT_TRUE(hasText(d, "5", {26, 110 - 100 - 8}));
 
     // A click picks the nearest drawn point, never the dropped frame.
-    EXPECT_EQ(frameAtPoint(state, 316, 71, nullptr), 51);
-    EXPECT_EQ(frameAtPoint(state, 326, 110, nullptr), 54);
+    EXPECT_EQ(frameAtPoint(state, graph, 316, 71, nullptr), 51);
+    EXPECT_EQ(frameAtPoint(state, graph, 326, 110, nullptr), 54);
 }
 
 TEST(ExportNamesTest, NamesFromTheIdentification) {

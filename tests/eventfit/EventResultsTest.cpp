@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "display/RecordingCanvas.h"
 #include "eventfit/EventResults.h"
 
 namespace orv {
@@ -295,59 +294,6 @@ TEST(EventResultsText, LinesOfTheGraph) {
     EXPECT_EQ(
         resultsTextLines({miss, EventResult{}}, 0, 0, "0.0", "30", "0"),
         (std::vector<std::string>{"Distance=0 km  ", "Shadow velocity=0 m/sec", "Contact angle=0.0 deg."}));
-}
-
-TEST(EventResultsText, DrawnOnePitchApartInBoldArial) {
-    RecordingCanvas canvas(400, 300);
-    const std::vector<std::string> lines{"[D1] a", "[R2] b", "Distance", "Velocity", "Angle"};
-    drawResultsText(canvas, lines, 40, 30, 11, 2, 2); // pitch nearest(1.5 * 11) + 6 = 22
-    ASSERT_EQ(canvas.ops().size(), 6u);
-    EXPECT_EQ(canvas.ops()[0].kind, DrawOp::Kind::Font);
-    EXPECT_EQ(canvas.ops()[0].font.name, "Arial");
-    EXPECT_TRUE(canvas.ops()[0].font.bold);
-    EXPECT_EQ(canvas.ops()[0].font.size, 11);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        EXPECT_EQ(canvas.ops()[i + 1].text, lines[i]);
-        EXPECT_EQ(canvas.ops()[i + 1].points[0], (Point{40, 30 + 22 * int(i)}));
-    }
-}
-
-// Wherever the sliders put it and whatever size the graph has, every line ends inside the graph;
-// it keeps its place and size where it fits.
-TEST(EventResultsText, StaysInsideTheGraphAtEverySize) {
-    const std::vector<std::string> lines{"[D1] 12h34m59.374 \u00B10.002(1\u03C3) S/N=8.41",
-                                         "[R1] 12h35m01.102 \u00B10.003(1\u03C3) S/N=7.90",
-                                         "Distance=300000578 km  ", "Shadow velocity=8000 m/sec",
-                                         "Contact angle=90.0 deg.", "False alarm p=0.0001"};
-    struct Case {
-        int width, height, x, y;
-        bool keepsPlaceAndSize, smaller;
-    };
-    for (const Case c : {Case{600, 186, 360, 130, false, false}, Case{300, 150, 180, 105, false, true},
-                         Case{200, 80, 0, 0, false, true}, Case{1400, 500, 100, 40, true, false}}) {
-        RecordingCanvas canvas(c.width, c.height);
-        drawResultsText(canvas, lines, c.x, c.y, 11, 0, 2);
-        Font font;
-        int texts = 0;
-        for (const DrawOp& op : canvas.ops()) {
-            if (op.kind == DrawOp::Kind::Font) font = op.font;
-            if (op.kind != DrawOp::Kind::Text) continue;
-            RecordingCanvas measure;
-            measure.setFont(font);
-            const Point extent = measure.textExtent(op.text);
-            const Point at = op.points[0];
-            EXPECT_GE(at.x, 0) << c.width << "x" << c.height << " " << op.text;
-            EXPECT_GE(at.y, 0) << c.width << "x" << c.height << " " << op.text;
-            EXPECT_LE(at.x + extent.x, c.width) << c.width << "x" << c.height << " " << op.text;
-            EXPECT_LE(at.y + extent.y, c.height) << c.width << "x" << c.height << " " << op.text;
-            if (c.keepsPlaceAndSize && texts == 0) {
-                EXPECT_EQ(at, (Point{c.x, c.y}));
-            }
-            ++texts;
-        }
-        EXPECT_EQ(texts, int(lines.size()));
-        EXPECT_EQ(font.size < 11, c.smaller) << c.width << "x" << c.height;
-    }
 }
 
 } // namespace

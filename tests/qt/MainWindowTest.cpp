@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QScrollArea>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
@@ -30,6 +31,12 @@ struct Gui {
 
     template <class W> W* find(const char* name) { return window.findChild<W*>(name); }
     void click(const char* button) { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
+    // The point of the shown frame where frame pixel (x, y) stands, at whatever size it is shown.
+    QPoint onFrame(int x, int y) {
+        const QWidget* video = window.video();
+        const FrameSource& source = form.state().source;
+        return {int((x + 0.5) * video->width() / source.width), int((y + 0.5) * video->height() / source.height)};
+    }
 };
 
 // A short recording with a target and a brighter base star.
@@ -78,7 +85,12 @@ TEST(MainWindowTest, AVideoOnTheCommandLineIsOpenWhenTheWindowFirstShows) {
     auto* frames = gui.find<QScrollBar>("ScrollBar1");
     EXPECT_TRUE(frames->isEnabled());
     EXPECT_EQ(frames->maximum(), 59);
-    EXPECT_EQ(gui.window.video()->width(), 200);
+    // The whole frame in its pane, in proportion.
+    auto* pane = gui.find<QScrollArea>("ScrollBox1");
+    ASSERT_NE(pane, nullptr);
+    EXPECT_LE(gui.window.video()->width(), pane->viewport()->width());
+    EXPECT_LE(gui.window.video()->height(), pane->viewport()->height());
+    EXPECT_NEAR(double(gui.window.video()->width()) / gui.window.video()->height(), 200.0 / 150.0, 0.02);
     EXPECT_FALSE(gui.form.Edit3.text.empty());
 }
 
@@ -91,12 +103,12 @@ TEST(MainWindowTest, ClickAddRunStopAndErase) {
     QApplication::processEvents();
 
     // Target by a left click, base star by the pop-up menu's "Add star".
-    QTest::mouseClick(gui.window.video(), Qt::LeftButton, {}, QPoint(81, 69));
+    QTest::mouseClick(gui.window.video(), Qt::LeftButton, {}, gui.onFrame(81, 69));
     EXPECT_EQ(gui.form.state().object(1).x, 80);
     EXPECT_EQ(gui.form.state().object(1).y, 70);
     EXPECT_TRUE(gui.form.state().stepFlags.preliminaryDone);
     EXPECT_TRUE(gui.find<QWidget>("Panel16")->styleSheet().contains("rgb(0, 255, 255)"));
-    QTest::mouseClick(gui.window.video(), Qt::RightButton, {}, QPoint(139, 51));
+    QTest::mouseClick(gui.window.video(), Qt::RightButton, {}, gui.onFrame(139, 51));
     QMenu* menu = gui.window.popupMenu();
     ASSERT_EQ(menu->actions().size(), 4);
     EXPECT_EQ(menu->actions()[0]->text(), "Add star");
@@ -153,7 +165,7 @@ TEST(MainWindowTest, TheFilesTabSavesARunAndLoadsItIntoAnotherWindow) {
     gui.window.act([&] { gui.form.handleCommandLine({video.string()}); });
     gui.window.show();
     QApplication::processEvents();
-    QTest::mouseClick(gui.window.video(), Qt::LeftButton, {}, QPoint(81, 69));
+    QTest::mouseClick(gui.window.video(), Qt::LeftButton, {}, gui.onFrame(81, 69));
     gui.port.onProcessEvents = [&] {
         if (gui.form.ScrollBar1.position == 30) gui.click("SpeedButton2");
     };
@@ -195,7 +207,7 @@ TEST(MainWindowTest, AddingAStarWhileResultsExistIsRefused) {
     auto video = writeField(dir, 10);
     Gui gui;
     gui.window.act([&] { gui.form.handleCommandLine({video.string()}); });
-    QTest::mouseClick(gui.window.video(), Qt::LeftButton, {}, QPoint(80, 70));
+    QTest::mouseClick(gui.window.video(), Qt::LeftButton, {}, gui.onFrame(80, 70));
     gui.click("SpeedButton4");
     gui.click("SpeedButton2");
     ASSERT_EQ(gui.form.state().measureMode, MeasureMode::Measured);
@@ -229,7 +241,7 @@ TEST(MainWindowLedTest, ReadClickAFlashWidenFitAndApplyInTheWindow) {
     gui.window.act([&] { gui.form.handleCommandLine({(dir / "led.ser").string()}); });
     gui.window.show();
     QApplication::processEvents();
-    QTest::mouseClick(gui.window.video(), Qt::LeftButton, {}, QPoint(60, 52)); // the LED area follows the row
+    QTest::mouseClick(gui.window.video(), Qt::LeftButton, {}, gui.onFrame(60, 52)); // the LED area follows the row
 
     gui.window.tabs()->setCurrentIndex(TForm1::LEDTab);
     gui.click("Button1");

@@ -7,6 +7,7 @@
 
 #include "qt/EmailReportWindow.h"
 #include "qt/MainWindow.h"
+#include "support/GraphClicks.h"
 #include "support/TestSupport.h"
 #include "simulation/RecordingSimulator.h"
 #include "ui/OrvantaWindows.h"
@@ -71,8 +72,7 @@ TEST(ReportWindowTest, TheReportTabWorksEndToEndAfterAFit) {
         for (const SimulatedFrame& frame : plan->frames)
             if (frame.exposureStart <= truth) e = int(&frame - plan->frames.data());
         window.act([&] {
-            const FrameRecord& r = f.state().frameRecord(e);
-            f.Image4MouseUp(r.graphX, r.graphY);
+            test::clickGraphFrame(f, e);
             f.Button18Click();
             f.Button20Click();
         });

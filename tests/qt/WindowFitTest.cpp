@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -30,6 +32,7 @@
 #include "qt/ThreeDWindow.h"
 #include "qt/WaitInfoWindow.h"
 #include "simulation/RecordingSimulator.h"
+#include "support/GraphClicks.h"
 #include "support/TestSupport.h"
 #include "ui/Absorption.h"
 #include "ui/OrvantaWindows.h"
@@ -167,9 +170,8 @@ struct Reduction {
             windows.identifire.Edit28Change();
         });
         window.act([&] {
-            const FrameRecord& r = f.state().frameRecord(100);
             f.goToTab(TForm1::DiffractionTab);
-            f.Image4MouseUp(r.graphX, r.graphY);
+            test::clickGraphFrame(f, 100);
             f.Button18Click();
             f.CheckBox8.checked = true;
             f.CheckBox8Click();
@@ -186,17 +188,39 @@ TEST(WindowFitTest, TheMainAndIdentificationWindowsFitALaptopScreenWithNothingCu
     EXPECT_FALSE(r.windows.identifire.Edit17.text.empty()); // the distance, a long value
 
     expectFits(&r.window);
-    // Each step's page in turn, as the user would open it.
+    // Each step's page in turn, as the user would open it: nothing cut short, no page wider than
+    // its pane (it may scroll down, never across), on this screen and on a 1280 x 720 one; the
+    // whole frame in its pane.
     QTabWidget* tabs = r.window.tabs();
     const int shown = tabs->currentIndex();
-    for (int i = 0; i < tabs->count(); ++i) {
-        {
-            const QSignalBlocker quiet(tabs);
-            tabs->setCurrentIndex(i);
-        }
+    const QSize laptop = r.window.size();
+    for (const QSize size : {laptop, QSize(1280, 720)}) {
+        r.window.resize(size);
         QApplication::processEvents();
-        expectNothingCut(&r.window, tabs->tabText(i).toStdString().c_str());
+        EXPECT_LE(r.window.width(), size.width());
+        for (int i = 0; i < tabs->count(); ++i) {
+            {
+                const QSignalBlocker quiet(tabs);
+                tabs->setCurrentIndex(i);
+            }
+            QApplication::processEvents();
+            const std::string page = tabs->tabText(i).toStdString();
+            if (size == laptop) expectNothingCut(&r.window, page.c_str());
+            auto* scroll = qobject_cast<QScrollArea*>(tabs->widget(i));
+            ASSERT_NE(scroll, nullptr);
+            EXPECT_LE(scroll->widget()->minimumSizeHint().width(), scroll->viewport()->width())
+                << page << " at " << size.width() << " x " << size.height();
+            EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << page;
+        }
+        auto* pane = r.window.findChild<QScrollArea*>("ScrollBox1");
+        auto* image = r.window.findChild<QWidget*>("Image1");
+        ASSERT_NE(pane, nullptr);
+        ASSERT_NE(image, nullptr);
+        EXPECT_LE(image->width(), pane->viewport()->width());
+        EXPECT_LE(image->height(), pane->viewport()->height());
+        EXPECT_NEAR(double(image->width()) / image->height(), 160.0 / 120.0, 0.02);
     }
+    r.window.resize(laptop);
     {
         const QSignalBlocker quiet(tabs);
         tabs->setCurrentIndex(shown);

@@ -3,6 +3,7 @@
 #include "simulation/RecordingSimulator.h"
 #include "eventfit/ErrorSimulation.h"
 #include "eventfit/EventResults.h"
+#include "support/GraphClicks.h"
 #include "support/TestSupport.h"
 #include "ui/OrvantaWindows.h"
 
@@ -53,8 +54,7 @@ void measure(Timed& t, bool event, double starDiameterMas = 0) {
     // The frame whose exposure holds the disappearance (or would have).
     for (const SimulatedFrame& frame : plan->frames)
         if (frame.exposureStart <= plan->disappearance) t.eventFrame = int(&frame - plan->frames.data());
-    const FrameRecord& r = f.state().frameRecord(t.eventFrame);
-    f.Image4MouseUp(r.graphX, r.graphY);
+    test::clickGraphFrame(f, t.eventFrame);
     ASSERT_EQ(f.state().runRange.eventFrame, t.eventFrame);
 }
 

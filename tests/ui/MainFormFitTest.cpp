@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "display/LightCurveGraph.h"
+#include "support/GraphClicks.h"
 #include "support/TestSupport.h"
 #include "simulation/RecordingSimulator.h"
 #include "ui/OrvantaWindows.h"
@@ -61,14 +63,14 @@ TEST(MainFormFitTest, TheFitTimesASimulatedEventWithinItsErrorAndTheListKeepsTim
         char kind;
     };
     const Expected events[] = {{plan->disappearance, 'D'}, {plan->reappearance, 'R'}};
+    std::vector<int> eventFrames;
     for (const Expected& event : events) {
         // The frame whose exposure holds the event.
         int e = 0;
         for (const SimulatedFrame& frame : plan->frames)
             if (frame.exposureStart <= event.truth) e = &frame - plan->frames.data();
-        const FrameRecord& r = f.state().frameRecord(e);
-        ASSERT_TRUE(r.graphX != 0 || r.graphY != 0);
-        f.Image4MouseUp(r.graphX, r.graphY);
+        eventFrames.push_back(e);
+        test::clickGraphFrame(f, e);
         ASSERT_EQ(f.state().runRange.eventFrame, e);
         f.Button18Click();
         ASSERT_TRUE(f.fitOutcome().fitted) << event.kind;
@@ -88,10 +90,23 @@ TEST(MainFormFitTest, TheFitTimesASimulatedEventWithinItsErrorAndTheListKeepsTim
     EXPECT_EQ(f.StringGrid3.cells[1][0], "D1");
     EXPECT_EQ(f.StringGrid3.cells[2][0], "R1");
 
+    // Choosing the D row shows its event close up (the R fit is the one on the graph); choosing
+    // the R row shows that fit again, its model drawn.
+    const auto closeUpOf = [&](int row) {
+        f.StringGrid3.row = row;
+        f.StringGrid3Click();
+        EXPECT_TRUE(f.CheckBoxEventView.checked);
+        EXPECT_TRUE(f.graphState().windowShown);
+    };
+    closeUpOf(1);
+    EXPECT_NE(f.graphPointOf(eventFrames[0]), (Point{0, 0}));
+    EXPECT_EQ(f.graphPointOf(eventFrames[1]), (Point{0, 0}));
+    closeUpOf(2);
+    EXPECT_EQ(f.graphPointOf(eventFrames[0]), (Point{0, 0}));
+    EXPECT_NE(f.graphPointOf(eventFrames[1]), (Point{0, 0}));
+
     // A miss on the current event frame, added, sorts between them and keeps "M".
-    f.state().frameRecord(150);
-    const FrameRecord& middle = f.state().frameRecord(150);
-    f.Image4MouseUp(middle.graphX, middle.graphY);
+    test::clickGraphFrame(f, 150);
     f.Button21Click();
     EXPECT_EQ(f.StringGrid4.cells[0][0], "M");
     f.Button20Click();
@@ -191,8 +206,7 @@ TEST(MainFormFitTest, AutomaticSearchesTryTheirSettingsInOrder) {
     f.Image1MouseDown(TForm1::MouseButton::Left, 50, 40);
     f.Button1Click();
     runWholeVideo(f, port);
-    const FrameRecord& r = f.state().frameRecord(60);
-    f.Image4MouseUp(r.graphX, r.graphY);
+    test::clickGraphFrame(f, 60);
 
     const auto settings = [&] {
         std::vector<double> s;
@@ -277,8 +291,7 @@ TEST(MainFormFitTest, AnEventNearTheRunsStartTakesItsLevelsFromMeasuredFrames) {
                 0.2 * f.state().frameRecord(1).object(1).netSignal);
 
     // The bright side's range, 30 to 11 frames before the event, begins with the run's first frame.
-    const FrameRecord& r = f.state().frameRecord(25);
-    f.Image4MouseUp(r.graphX, r.graphY);
+    test::clickGraphFrame(f, 25);
     ASSERT_EQ(f.state().runRange.eventFrame, 25);
     f.Button18Click();
     ASSERT_TRUE(f.fitOutcome().fitted);
@@ -291,9 +304,57 @@ TEST(MainFormFitTest, AnEventNearTheRunsStartTakesItsLevelsFromMeasuredFrames) {
 }
 
 
-// Given another size by the window, the graph draws the fitted curve and the results text again to
-// fill it, keeps the text inside it and the results markers at their share of it, and moves no video.
-TEST(MainFormFitTest, AResizedGraphIsDrawnAgainWithItsFitAndResults) {
+// What a drawing put where: each point's circle and each text's box in the font it was set in.
+struct GraphBoxes {
+    std::vector<Box> points;
+    std::vector<std::pair<std::string, Box>> texts;
+    std::vector<std::vector<Point>> fittedCurves; // red polylines two pixels wide
+};
+
+GraphBoxes boxesOf(const RecordingCanvas& c) {
+    GraphBoxes out;
+    Font font;
+    Rgb pen{};
+    int penWidth = 1;
+    for (const DrawOp& op : c.ops()) {
+        switch (op.kind) {
+        case DrawOp::Kind::Font:
+            font = op.font;
+            break;
+        case DrawOp::Kind::Pen:
+            pen = op.colour;
+            penWidth = op.penWidth;
+            break;
+        case DrawOp::Kind::Ellipse:
+            out.points.push_back({op.points[0], op.points[1]});
+            break;
+        case DrawOp::Kind::Text: {
+            RecordingCanvas measure;
+            measure.setFont(font);
+            const Point extent = measure.textExtent(op.text);
+            out.texts.push_back({op.text, {op.points[0], {op.points[0].x + extent.x, op.points[0].y + extent.y}}});
+            break;
+        }
+        case DrawOp::Kind::Polyline:
+            if (pen == Rgb{255, 0, 0} && penWidth == 2) out.fittedCurves.push_back(op.points);
+            break;
+        default:
+            break;
+        }
+    }
+    return out;
+}
+
+// The axes carry bare numbers; the title names the occultation; every other text is the results'.
+bool isAxisLabel(const std::string& text) {
+    return text.find_first_not_of(" 0123456789.-") == std::string::npos;
+}
+
+// The fitted event seen close up: its frames across the whole graph, the model through the fit
+// range at the frames' own places, and the results text and the title clear of every point, of
+// every axis label and of each other, at the graph's smallest and largest sizes and over the whole
+// run as well.
+TEST(MainFormFitTest, TheFitIsSeenCloseUpWithItsResultsClearOfTheCurve) {
     test::TempDir programFolder, videos;
     RecordingSpec spec = defaultRecordingSpec();
     spec.width = 120;
@@ -301,7 +362,7 @@ TEST(MainFormFitTest, AResizedGraphIsDrawnAgainWithItsFitAndResults) {
     spec.frameCount = 160;
     spec.frameRate = 25;
     spec.led.enabled = false;
-    spec.stars = {{50.3, 40.2, 150, 2.2}};
+    spec.stars = {{50.3, 40.2, 150, 2.2}, {90.2, 60.4, 260, 2.2}};
     ASSERT_TRUE(writeSimulatedRecording(videos / "occ.ser", spec));
     ui::ScriptedUiPort port;
     ui::OrvantaWindows windows(port, programFolder.path());
@@ -309,55 +370,79 @@ TEST(MainFormFitTest, AResizedGraphIsDrawnAgainWithItsFitAndResults) {
     f.openVideo(videos / "occ.ser");
     ASSERT_TRUE(f.state().videoLoaded);
     f.Image1MouseDown(TForm1::MouseButton::Left, 50, 40);
+    f.Image1MouseDown(TForm1::MouseButton::Right, 90, 60);
+    f.AddStar1Click();
+    // The title as an identification leaves it.
+    ReportFields& named = windows.identifire.reportFields;
+    named.eventDateText = "2024 Mar 5";
+    named.eventHourText = " 12.6";
+    named.asteroidNumberText = "99942";
+    named.asteroidNameText = "Demotrix";
+    named.starNameText = "TYC 1234-00567-1";
+    named.observerText = "Ann Lee";
     runWholeVideo(f, port);
     ASSERT_EQ(f.state().measureMode, MeasureMode::Measured);
-    const FrameRecord& r = f.state().frameRecord(80);
-    f.Image4MouseUp(r.graphX, r.graphY);
+    const Point click = f.graphPointOf(80);
+    ASSERT_NE(click, (Point{0, 0}));
+    f.Image4MouseUp(click.x, click.y);
+    ASSERT_EQ(f.state().runRange.eventFrame, 80);
     f.Button18Click();
     ASSERT_TRUE(f.fitOutcome().fitted);
     f.CheckBox8.checked = true;
     f.CheckBox8Click();
-    f.ScrollBar1.position = 10;
+    ASSERT_TRUE(f.CheckBoxEventView.checked);
 
-    const auto fittedCurves = [&] {
-        int n = 0;
-        bool red = false;
-        for (const DrawOp& op : f.Image4.canvas.ops()) {
-            if (op.kind == DrawOp::Kind::Pen) red = op.colour == Rgb{255, 0, 0} && op.penWidth == 2;
-            if (op.kind == DrawOp::Kind::Polyline && red) ++n;
+    const RangeEnds& ends = f.rangeEnds();
+    ASSERT_GE(ends.fitFirst, 0);
+    for (const auto& [width, height] : {std::pair{360, 140}, std::pair{1900, 700}}) {
+        for (const bool closeUp : {true, false}) {
+            f.CheckBoxEventView.checked = closeUp;
+            f.CheckBoxEventViewClick();
+            f.ScrollBar1.position = 10;
+            f.Image4Resize(width, height);
+            const std::string where = std::to_string(width) + "x" + std::to_string(height) + (closeUp ? " close" : " run");
+            ASSERT_EQ(f.Image4.canvas.width(), width);
+            const GraphBoxes drawn = boxesOf(f.Image4.canvas);
+
+            // The model through the fit range: a vertex at each frame of it, where its point stands.
+            ASSERT_EQ(drawn.fittedCurves.size(), 1u) << where;
+            if (closeUp) {
+                const std::vector<Point>& curve = drawn.fittedCurves[0];
+                ASSERT_EQ(int(curve.size()), ends.fitLast - ends.fitFirst + 1) << where;
+                for (int k = 0; k < int(curve.size()); ++k)
+                    EXPECT_EQ(curve[std::size_t(k)].x, f.graphPointOf(ends.fitFirst + k).x) << where << " " << k;
+                // The close-up fills the plot: the fit range alone takes more than half its width.
+                const int plotWidth = f.state().graphRange.plotWidth;
+                EXPECT_GT(curve.back().x - curve.front().x, plotWidth / 2) << where;
+            }
+
+            std::vector<Box> results;
+            std::vector<Box> labels;
+            Box title;
+            for (const auto& [text, box] : drawn.texts) {
+                EXPECT_GE(box.topLeft.x, 0) << where << " " << text;
+                EXPECT_GE(box.topLeft.y, 0) << where << " " << text;
+                EXPECT_LE(box.bottomRight.x, width) << where << " " << text;
+                EXPECT_LE(box.bottomRight.y, height) << where << " " << text;
+                if (text.find(" occults ") != std::string::npos)
+                    title = box;
+                else if (isAxisLabel(text))
+                    labels.push_back(box);
+                else
+                    results.push_back(box);
+            }
+            ASSERT_FALSE(title.empty()) << where;
+            ASSERT_GE(results.size(), 4u) << where;
+            ASSERT_FALSE(drawn.points.empty()) << where;
+            std::vector<Box> clear = results;
+            clear.push_back(title);
+            for (const Box& text : clear) {
+                for (const Box& point : drawn.points) EXPECT_FALSE(text.overlaps(point)) << where;
+                for (const Box& label : labels) EXPECT_FALSE(text.overlaps(label)) << where;
+            }
+            for (const Box& line : results) EXPECT_FALSE(line.overlaps(title)) << where;
+            EXPECT_EQ(f.ScrollBar1.position, 10) << where; // a new size moves no video
         }
-        return n;
-    };
-    const auto rightmost = [&](DrawOp::Kind kind) {
-        int x = 0;
-        for (const DrawOp& op : f.Image4.canvas.ops())
-            if (op.kind == kind)
-                for (const Point& p : op.points) x = std::max(x, p.x);
-        return x;
-    };
-    ASSERT_GT(fittedCurves(), 0);
-    // The results lines are the texts with a value after "=" (the axes carry bare numbers).
-    const auto resultsLines = [&] {
-        return std::count_if(f.Image4.canvas.ops().begin(), f.Image4.canvas.ops().end(), [](const DrawOp& op) {
-            return op.kind == DrawOp::Kind::Text && op.text.find('=') != std::string::npos;
-        });
-    };
-    const auto texts = resultsLines();
-    ASSERT_GE(texts, 4);
-    const double markerShare = double(f.TrackBar5.position) / f.TrackBar5.max;
-
-    for (const auto& [width, height] : {std::pair{1200, 320}, std::pair{380, 140}}) {
-        f.Image4Resize(width, height);
-        EXPECT_EQ(f.Image4.canvas.width(), width);
-        EXPECT_EQ(f.Image4.canvas.height(), height);
-        EXPECT_GT(fittedCurves(), 0) << width;
-        EXPECT_EQ(resultsLines(), texts) << width;
-        // The axis reaches the new right margin; no text starts past the edge.
-        EXPECT_EQ(rightmost(DrawOp::Kind::Line), width - 30) << width;
-        EXPECT_LT(rightmost(DrawOp::Kind::Text), width) << width;
-        EXPECT_EQ(f.TrackBar5.max, width);
-        EXPECT_NEAR(double(f.TrackBar5.position) / width, markerShare, 0.01);
-        EXPECT_EQ(f.ScrollBar1.position, 10);
     }
 }
 

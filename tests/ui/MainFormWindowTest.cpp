@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <array>
 #include <functional>
 
 #include "photometry/SyntheticFrames.h"
+#include "support/GraphClicks.h"
 #include "support/TestSupport.h"
 #include "ui/OrvantaWindows.h"
 
@@ -278,6 +281,8 @@ TEST(MainFormRunTest, ARunShownNowAndThenStoresWhatAFrameByFrameRunStores) {
         int eventsLet = 0;
         std::string frameShown;
         std::size_t stripOps = 0;
+        std::vector<int> pointsShown; // the graph's points each time the window caught up
+        int halfwayRightmost = -1;    // the rightmost point when frame 30 was shown
     };
     // Stars that drift (so that tracking moves them) and a target that fades and comes back.
     std::vector<test::Samples> frames;
@@ -303,9 +308,25 @@ TEST(MainFormRunTest, ARunShownNowAndThenStoresWhatAFrameByFrameRunStores) {
         moveTo(f, 2);
         Run r;
         w.port.progressRule = std::move(rule);
-        w.port.onProcessEvents = [&r] { ++r.eventsLet; };
+        w.port.onProcessEvents = [&r, &f] {
+            ++r.eventsLet;
+            int points = 0;
+            int rightmost = 0;
+            for (const DrawOp& op : f.Image4.canvas.ops())
+                if (op.kind == DrawOp::Kind::Ellipse) {
+                    ++points;
+                    rightmost = std::max(rightmost, op.points[1].x);
+                }
+            r.pointsShown.push_back(points);
+            if (f.ScrollBar1.position == 30) r.halfwayRightmost = rightmost;
+        };
+        // No Stop: the run ends by itself at the last frame, and says so.
         f.SpeedButton4Click();
         EXPECT_EQ(f.ScrollBar1.position, 59);
+        EXPECT_EQ(f.state().measureMode, MeasureMode::Measured);
+        EXPECT_EQ(f.state().runRange.runEnd, 59);
+        EXPECT_TRUE(f.Panel43.visible);
+        EXPECT_NE(f.Panel43.caption.find("last frame"), std::string::npos);
         for (int n = 0; n < 60; ++n) {
             r.records.emplace_back();
             encodeFrameRecord(f.state().frameRecord(n), r.records.back());
@@ -320,6 +341,15 @@ TEST(MainFormRunTest, ARunShownNowAndThenStoresWhatAFrameByFrameRunStores) {
     const Run never = run([] { return false; });
 
     EXPECT_EQ(everyFrame.eventsLet, 57);
+    // The graph grew with the run: the frames measured so far, at the whole run's scale (frame 30
+    // about half way across), three objects' points for each.
+    ASSERT_EQ(everyFrame.pointsShown.size(), 57u);
+    EXPECT_EQ(everyFrame.pointsShown.front(), 3 * 2); // frames 2 and 3
+    EXPECT_TRUE(std::is_sorted(everyFrame.pointsShown.begin(), everyFrame.pointsShown.end()));
+    EXPECT_EQ(everyFrame.pointsShown.back(), 3 * 58);
+    const int width = 600;
+    EXPECT_GT(everyFrame.halfwayRightmost, width * 2 / 5);
+    EXPECT_LT(everyFrame.halfwayRightmost, width * 3 / 5);
     EXPECT_EQ(now.eventsLet, 8);
     EXPECT_EQ(never.eventsLet, 0);
     for (const Run* r : {&now, &never}) {
@@ -350,9 +380,8 @@ TEST(MainFormGraphTest, AClickOnTheGraphChoosesTheEventFrameAndItsRanges) {
     EXPECT_EQ(f.ScrollBar3.position, 10);
 
     // Frame 105 lies 5 frames before the end: the range after the event shrinks to fit the run.
-    const FrameRecord& target = f.state().frameRecord(105);
-    ASSERT_NE(target.graphX, 0);
-    f.Image4MouseUp(target.graphX, target.graphY);
+    ASSERT_NE(f.state().frameRecord(105).graphX, 0);
+    test::clickGraphFrame(f, 105);
     const MeasurementState& s = f.state();
     EXPECT_EQ(s.runRange.eventFrame, 105);
     EXPECT_EQ(f.UpDown15.position, 4);
