@@ -92,8 +92,8 @@ TEST(MainFormLightCurveTest, OpenLightCurveMakesTheRunAndTheFitFollowsTheGeometr
     // The eight-frame event clicked at its disappearance: the dark range stays between its edges;
     // at its reappearance the other way round, the bright range back as it stood.
     const auto click = [&](int frame) {
-        const FrameRecord& r = f.state().frameRecord(frame);
-        f.Image4MouseUp(r.graphX, r.graphY);
+        const Point at = f.graphPointOf(frame);
+        f.Image4MouseUp(at.x, at.y);
         ASSERT_EQ(f.state().runRange.eventFrame, frame);
     };
     click(60);
