@@ -32,6 +32,8 @@ constexpr const char* reduceUsage =
     "         [--event-frame F ...] [--graph FILE.png] [--save FILE.ovx] [--export-lightcurve FILE.csv] [--json]\n"
     "   or: orvanta-cli reduce --load FILE.ovx [--prediction FILE.xml [--event I]] [--event-frame F ...]\n"
     "         [--graph FILE.png] [--save FILE.ovx] [--export-lightcurve FILE.csv] [--json]\n"
+    "--threads N runs the error bars' draws on N threads (default: the configuration's, else every core);\n"
+    "         the figures are the same with any number.\n"
     "Each --event-frame starts an event; the options after it (up to the next one) are that event's.\n"
     "Event options given before the first --event-frame apply to every event.\n"
     "--save writes the measurement result file after the events (without any, after the run);\n"
@@ -288,7 +290,8 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
     std::vector<std::string> globalValues = {"--settings", "--object", "--from",  "--to",  "--flash",
                                              "--seconds",  "--prediction", "--event", "--graph",
                                              "--save",     "--load",       "--report-dir", "--today",
-                                             "--report-item", "--note",    "--remarks", "--export-lightcurve"};
+                                             "--report-item", "--note",    "--remarks", "--export-lightcurve",
+                                             "--threads"};
     const std::vector<std::string> globalOnlyFlags = {"--led-auto", "--json", "--help"};
     // The words of the observation go to the first group wherever they stand; each --event-frame
     // starts the words of one event.
@@ -369,6 +372,9 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
     };
     if (!intOption("--from", from) || !intOption("--to", to) || !intOption("--event", eventIndex))
         return fail(exitUsage, "--from, --to and --event take whole numbers");
+    std::optional<int> threads;
+    if (!intOption("--threads", threads) || (threads && (*threads < 1 || *threads > maxDrawThreads)))
+        return fail(exitUsage, "--threads takes a whole number from 1 to " + std::to_string(maxDrawThreads));
     const auto flashes = args.options("--flash");
     const auto seconds = args.options("--seconds");
     if (flashes.size() != seconds.size()) return fail(exitUsage, "each --flash needs its --seconds A,B");
@@ -381,6 +387,7 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
     VideoSession& session = *std::get<std::unique_ptr<VideoSession>>(opened);
     ui::TForm1& form = *session.form;
     MeasurementState& state = form.state();
+    if (threads) form.errorDraws.threads = *threads;
     if (!loadFile)
         if (int code = measureVideo(session, args, points, from, to); code != exitDone) return code;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -408,8 +409,11 @@ public:
     RadioGroup RadioGroup6{"1 sigma error in the list", {"Rule", "Simulated"}, 0};
     Panel Panel41{"", defaultPanelColour, true, false}; // the warning when the dip may be noise
     Panel Panel42{"", defaultPanelColour, true, false}; // the warning when the model does not fit the edge
+    // The draws' number, seed and threads (from the configuration; 0: every core).
     ErrorDrawSettings errorDraws;
     void simulateErrorBars();
+    // Whether a fit (its automatic search or its draws) is running.
+    bool fitInProgress() const { return fit_.inProgress; }
     const SimulatedErrors& simulatedErrors() const { return fit_.simulated; }
     // The noise the error bars and the false-alarm chance draw on, measured about the event frame.
     MeasuredNoise measuredNoise() const;
@@ -605,6 +609,8 @@ private:
         EdgeSmoothing edge;
         double missDrop = 0;
     } fit_;
+    // Set when the window closes: draws still running stop at once.
+    std::atomic<bool> drawsCancel_{false};
 };
 
 // The colour "Current operation" takes for its chosen item.
