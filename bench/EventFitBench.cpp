@@ -169,12 +169,7 @@ void BM_EventFitAndDraws(benchmark::State& state) {
                                                event.settings, outcome, noise, draws);
         std::vector<double> colourTruths = {0.45, 0.65, 0.85};
         if (test.fails()) colourTruths.assign(unknownColourSpread.begin(), unknownColourSpread.end());
-        std::vector<DiffractionModel> colours(colourTruths.size());
-        for (std::size_t k = 0; k < colours.size(); ++k) {
-            ModelInputs in = benchInputs();
-            in.colourBV = colourTruths[k];
-            colours[k].buildModel(in);
-        }
+        const std::vector<DiffractionModel> colours = colourModels(event.model.inputs(), colourTruths, draws);
         const EdgeSmoothing edge = measureEdgeSmoothing(event.frames, 100, EventKind::D, event.ends, event.levels,
                                                         event.model, event.settings, outcome, noise, 2.0, draws);
         DrawTruths truths{&edge};

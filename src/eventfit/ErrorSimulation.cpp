@@ -785,6 +785,24 @@ SimulatedErrors simulateFitErrors(std::int32_t e, EventKind kind, const RangeEnd
     return out;
 }
 
+std::vector<DiffractionModel> colourModels(const ModelInputs& inputs, std::span<const double> coloursBV,
+                                           const ErrorDrawSettings& drawSettings) {
+    std::vector<DiffractionModel> built(coloursBV.size());
+    std::vector<char> usable(coloursBV.size(), 0);
+    const bool finished =
+        forEachDraw(std::int32_t(coloursBV.size()), drawRunOf(drawSettings, {}), [&](std::int32_t k, int) {
+            ModelInputs in = inputs;
+            in.colourBV = coloursBV[std::size_t(k)];
+            DiffractionModel& m = built[std::size_t(k)];
+            usable[std::size_t(k)] = m.buildModel(in) == ModelBuild::Built && !m.defaultColourUsed();
+        });
+    std::vector<DiffractionModel> out;
+    if (!finished) return out;
+    for (std::size_t k = 0; k < built.size(); ++k)
+        if (usable[k]) out.push_back(std::move(built[k]));
+    return out;
+}
+
 FalseAlarm falseAlarmProbability(const FrameArray& frames, std::int32_t e, EventKind kind, const FitRanges6& r,
                                  std::int32_t first, std::int32_t last, const MeasuredNoise& noise,
                                  const ErrorDrawSettings& drawSettings, const DrawProgress& progress) {

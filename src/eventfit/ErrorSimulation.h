@@ -207,6 +207,12 @@ inline constexpr std::array<double, 5> unknownColourSpread = {0.0, 0.4, 0.8, 1.2
 // and one this much bluer and redder.
 inline constexpr double catalogueColourError = 0.2;
 
+// The models of `inputs` with each colour of `coloursBV` in turn, built side by side on the draws'
+// threads, in the order given; a colour whose model cannot be built or that gives no temperature is
+// left out. Empty when cancelled.
+std::vector<DiffractionModel> colourModels(const ModelInputs& inputs, std::span<const double> coloursBV,
+                                           const ErrorDrawSettings& draws = {});
+
 // The chance that noise alone gives a drop at least as large as the measured one anywhere the event
 // frame could stand in the fit range. `ranges` are the page's ranges about the event frame;
 // frames outside first .. last (the run), and beyond an unmeasured frame on either side of the

@@ -457,13 +457,8 @@ void TForm1::simulateErrorBars() {
         colourTruths.assign(unknownColourSpread.begin(), unknownColourSpread.end());
     else
         colourTruths = {used.colourBV - catalogueColourError, used.colourBV, used.colourBV + catalogueColourError};
-    std::vector<DiffractionModel> colours;
-    for (double bv : colourTruths) {
-        ModelInputs in = used;
-        in.colourBV = bv;
-        colours.emplace_back();
-        if (colours.back().buildModel(in) != ModelBuild::Built || colours.back().defaultColourUsed()) colours.pop_back();
-    }
+    const std::vector<DiffractionModel> colours = colourModels(used, colourTruths, draws);
+    if (stopped()) return;
     // Its disk: where no diameter is given, any the magnitude and colour allow (the reddest colour
     // the truths take); where the model does not fit, any the page offers, the edge telling which.
     const TIdentifire* id = satellites_.identifire;
