@@ -170,6 +170,8 @@ struct EdgeSmoothing {
     double bestWindowChi2 = 0;   // its chi-square over the frames the model test takes
 };
 inline constexpr double edgeDiameterStepMas = 0.1;
+// The diameters are tried side by side on the threads of `draws` (of which only the threads and
+// the stop are read); an empty result when stopped.
 EdgeSmoothing measureEdgeSmoothing(const FrameArray& frames, std::int32_t eventFrame, EventKind kind,
                                    const RangeEnds& ends, const LevelStatistics& levels, const DiffractionModel& model,
                                    const FitSettings& settings, const FitOutcome& outcome, const MeasuredNoise& noise,
