@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <vector>
 
 #include "base/Numeric.h"
 #include "eventfit/ErrorSimulation.h"
@@ -94,6 +95,13 @@ void BM_ContactAngleSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_ContactAngleSearch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// The draws below run on state.range(0) threads (0: every core); their figures are the same on any.
+ErrorDrawSettings drawsOn(const benchmark::State& state) {
+    ErrorDrawSettings draws;
+    draws.threads = int(state.range(0));
+    return draws;
+}
+
 // Simulated error bars of one event: 1,000 noisy curves drawn from the fit, each fitted again.
 void BM_SimulatedErrorBars1000Draws(benchmark::State& state) {
     const BenchEvent event;
@@ -101,11 +109,11 @@ void BM_SimulatedErrorBars1000Draws(benchmark::State& state) {
     for (auto _ : state) {
         const MeasuredNoise noise = measureNoise(event.frames, 100, EventKind::D, event.ranges, 0, 200);
         SimulatedErrors bars = simulateFitErrors(100, EventKind::D, event.ends, event.levels, event.model,
-                                                 event.settings, outcome, noise);
+                                                 event.settings, outcome, noise, drawsOn(state));
         benchmark::DoNotOptimize(bars.intervals[0].minusMs);
     }
 }
-BENCHMARK(BM_SimulatedErrorBars1000Draws)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SimulatedErrorBars1000Draws)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Arg(1)->Arg(2)->Arg(0);
 
 // The model test (500 curves drawn from the fit) and the star disks of 0 .. 2.0 mas laid over the
 // measured edge.
@@ -115,23 +123,70 @@ void BM_ModelFitTestAndEdgeSmoothing(benchmark::State& state) {
     for (auto _ : state) {
         const MeasuredNoise noise = measureNoise(event.frames, 100, EventKind::D, event.ranges, 0, 200);
         const ModelFitTest test = testModelFit(event.frames, 100, EventKind::D, event.ends, event.levels, event.model,
-                                               event.settings, outcome, noise);
+                                               event.settings, outcome, noise, drawsOn(state));
         const EdgeSmoothing edge = measureEdgeSmoothing(event.frames, 100, EventKind::D, event.ends, event.levels,
-                                                        event.model, event.settings, outcome, noise, 2.0);
+                                                        event.model, event.settings, outcome, noise, 2.0,
+                                                        drawsOn(state));
         benchmark::DoNotOptimize(test.probability + edge.bestMas);
     }
 }
-BENCHMARK(BM_ModelFitTestAndEdgeSmoothing)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ModelFitTestAndEdgeSmoothing)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Arg(1)->Arg(2)->Arg(0);
 
 // The chance that noise alone gives the dip: 1,000 event-free curves.
 void BM_FalseAlarm1000Draws(benchmark::State& state) {
     const BenchEvent event;
     for (auto _ : state) {
         const MeasuredNoise noise = measureNoise(event.frames, 100, EventKind::D, event.ranges, 0, 200);
-        FalseAlarm alarm = falseAlarmProbability(event.frames, 100, EventKind::D, event.ranges, 0, 200, noise);
+        FalseAlarm alarm = falseAlarmProbability(event.frames, 100, EventKind::D, event.ranges, 0, 200, noise,
+                                                 drawsOn(state));
         benchmark::DoNotOptimize(alarm.probability);
     }
 }
-BENCHMARK(BM_FalseAlarm1000Draws)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FalseAlarm1000Draws)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(1)->Arg(2)->Arg(0);
+
+// All a fit button does for one event, as the window does it without a prediction: the model
+// built and fitted, the model test, the star colours the truths take, the disks of 0 .. 2.0 mas
+// laid over the edge, the 1,000 draws of the bars with those colours and disks, and the false
+// alarm. With range(1) the measured edge is that of a 1.5 mas star, which the point model does
+// not fit: the truths then take every colour and the noise is widened.
+void BM_EventFitAndDraws(benchmark::State& state) {
+    BenchEvent event;
+    if (state.range(1) != 0) {
+        ModelInputs in = benchInputs();
+        in.diameterMas = 1.5;
+        DiffractionModel disk;
+        disk.buildModel(in);
+        event.frames = benchFrames(disk);
+        event.ends = computeRanges(event.frames, 100, event.ranges);
+        event.levels = computeLevels(event.frames, event.ends, 1.0).value();
+    }
+    const ErrorDrawSettings draws = drawsOn(state);
+    for (auto _ : state) {
+        event.model.buildModel(benchInputs());
+        const FitOutcome outcome = event.fit();
+        const MeasuredNoise noise = measureNoise(event.frames, 100, EventKind::D, event.ranges, 0, 200);
+        const ModelFitTest test = testModelFit(event.frames, 100, EventKind::D, event.ends, event.levels, event.model,
+                                               event.settings, outcome, noise, draws);
+        std::vector<double> colourTruths = {0.45, 0.65, 0.85};
+        if (test.fails()) colourTruths.assign(unknownColourSpread.begin(), unknownColourSpread.end());
+        const std::vector<DiffractionModel> colours = colourModels(event.model.inputs(), colourTruths, draws);
+        const EdgeSmoothing edge = measureEdgeSmoothing(event.frames, 100, EventKind::D, event.ends, event.levels,
+                                                        event.model, event.settings, outcome, noise, 2.0, draws);
+        DrawTruths truths{&edge};
+        if (test.fails() && test.drawnMean > 0 && edge.bestWindowChi2 > test.drawnLimit)
+            truths.noiseFactor = std::sqrt(edge.bestWindowChi2 / test.drawnMean);
+        const SimulatedErrors bars = simulateFitErrors(100, EventKind::D, event.ends, event.levels, event.model,
+                                                       event.settings, outcome, noise, draws, {}, colours, truths);
+        const FalseAlarm alarm =
+            falseAlarmProbability(event.frames, 100, EventKind::D, event.ranges, 0, 200, noise, draws);
+        benchmark::DoNotOptimize(bars.intervals[0].minusMs + alarm.probability);
+    }
+}
+BENCHMARK(BM_EventFitAndDraws)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3)
+    ->ArgNames({"threads", "disk"})
+    ->ArgsProduct({{1, 2, 0}, {0, 1}});
 
 } // namespace

@@ -52,6 +52,8 @@ constexpr const char* reduceUsage =
     "disappearance and reappearance and fits both, or reports a miss. The geometry options type the\n"
     "event into the identification window (over a prediction's values, one by one).\n"
     "--event-time takes the frame whose exposure middle is nearest that time of day.\n"
+    "--threads N runs the error bars' draws on N threads (default: the configuration's, else every core);\n"
+    "         the figures are the same with any number.\n"
     "Each --event-frame starts an event; the options after it (up to the next one) are that event's.\n"
     "Event options given before the first --event-frame apply to every event.\n"
     "--save writes the measurement result file after the events (without any, after the run);\n"
@@ -504,7 +506,7 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
                                              "--light-curve", "--column", "--reference", "--stamps",
                                              "--exposure", "--offset-ms", "--date", "--epoch",
                                              "--distance-au", "--distance-km", "--velocity", "--bv",
-                                             "--star-diameter-mas", "--magnitude"};
+                                             "--star-diameter-mas", "--magnitude", "--threads"};
     const std::vector<std::string> globalOnlyFlags = {"--led-auto", "--json", "--help", "--find-events"};
     // The words of the observation go to the first group wherever they stand; each --event-frame
     // starts the words of one event.
@@ -613,6 +615,9 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
     };
     if (!intOption("--from", from) || !intOption("--to", to) || !intOption("--event", eventIndex))
         return fail(exitUsage, "--from, --to and --event take whole numbers");
+    std::optional<int> threads;
+    if (!intOption("--threads", threads) || (threads && (*threads < 1 || *threads > maxDrawThreads)))
+        return fail(exitUsage, "--threads takes a whole number from 1 to " + std::to_string(maxDrawThreads));
     const auto flashes = args.options("--flash");
     const auto seconds = args.options("--seconds");
     if (flashes.size() != seconds.size()) return fail(exitUsage, "each --flash needs its --seconds A,B");
@@ -634,6 +639,7 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
     VideoSession& session = *std::get<std::unique_ptr<VideoSession>>(opened);
     ui::TForm1& form = *session.form;
     MeasurementState& state = form.state();
+    if (threads) form.errorDraws.threads = *threads;
     if (!fromFile)
         if (int code = measureVideo(session, args, points, from, to); code != exitDone) return code;
 

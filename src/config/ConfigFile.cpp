@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "base/FileIo.h"
+#include "eventfit/DrawPool.h"
 
 namespace orv {
 
@@ -440,6 +441,13 @@ std::optional<int> ConfigFile::readGraphFontRateItem() const {
     return std::nullopt;
 }
 
+int ConfigFile::readDrawThreads() const {
+    auto text = readKey(configKey::drawThreads);
+    if (!text) return 0;
+    const std::optional<int> threads = parseInteger(*text);
+    return threads && *threads >= 1 && *threads <= maxDrawThreads ? *threads : 0;
+}
+
 StartupSettings ConfigFile::readStartupSettings() const {
     StartupSettings settings;
     assignIfPresent(settings.folders.predictionFolder, readKey(configKey::prediction));
@@ -447,6 +455,7 @@ StartupSettings ConfigFile::readStartupSettings() const {
     assignIfPresent(settings.folders.cameraSetFolder, readKey(configKey::cameraSet));
     settings.graphFontRateItem = readGraphFontRateItem();
     if (auto size = readGraphFontSize()) settings.graphFontSize = std::move(*size);
+    settings.drawThreads = readDrawThreads();
     return settings;
 }
 

@@ -43,6 +43,9 @@ inline constexpr std::string_view prediction = "[Prediction] ";
 inline constexpr std::string_view cameraSet = "[CameraSet ] ";
 inline constexpr std::string_view graphFontSize = "[GraphFontSize]";
 inline constexpr std::string_view graphFontRate = "[GraphFontRate]";
+// How many threads the error bars' draws take; a file without it (or with anything but a whole
+// number from 1 up) leaves them on every core.
+inline constexpr std::string_view drawThreads = "[DrawThreads]";
 } // namespace configKey
 
 inline constexpr std::string_view configFileName = "OrvConfig.txt";
@@ -144,6 +147,8 @@ struct StartupSettings {
     // Item of the display-scale choice (0..3 for 100, 125, 150, 175 %); nullopt leaves it as it is.
     std::optional<int> graphFontRateItem;
     GraphFontSize graphFontSize;
+    // Threads for the error bars' draws; 0: every core.
+    int drawThreads = 0;
 };
 
 // The configuration file and its lines in memory. The lines are the "Configuration reading area":
@@ -203,6 +208,9 @@ public:
     // 0..3 for 100, 125, 150, 175, and 0 for a value that is not an integer; nullopt for other
     // numbers or when the key is missing.
     std::optional<int> readGraphFontRateItem() const;
+    // The draws' threads: the whole number of "[DrawThreads]" from 1 up to maxDrawThreads; 0 (every
+    // core) when the key is missing or holds anything else.
+    int readDrawThreads() const;
     // The folders, the display scale, and the font size ("11" unless the file has the key).
     StartupSettings readStartupSettings() const;
 

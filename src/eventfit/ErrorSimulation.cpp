@@ -350,6 +350,12 @@ public:
         return values;
     }
 
+    // What one draw writes as it goes: each thread has its own, made before the draws start.
+    struct Scratch {
+        std::vector<double> noise, curve, z;
+    };
+    Scratch scratch() const { return Scratch{std::vector<double>(n_), std::vector<double>(n_), std::vector<double>(offsets_.size())}; }
+
     // A drawn curve's fit: its own levels and their sigmas from the same ranges, and the shift.
     struct Drawn {
         std::int32_t shift = 0;
@@ -357,20 +363,21 @@ public:
     };
 
     // Draws a curve about `truth` with noise the measurement allows and fits it as the real one.
+    // The curve is left in scratch.curve, and over the fit range less its own low level (as its
+    // fit took it) in scratch.z.
     Drawn draw(Normal& normal, const std::vector<double>& truth, const MeasuredNoise& measured, double noiseFactor,
-               const DrawFitter& fitter, std::vector<double>& curve) {
+               const DrawFitter& fitter, Scratch& scratch) const {
         // Each draw's noise is one the measurement could have come from: its two sigmas and its
         // correlation drawn about the measured ones by how well the ranges fix them.
         const double hiNoise = noiseFactor * hiSigma_ * plausibleSigmaFactor(normal, hiCount_);
         const double loNoise = noiseFactor * loSigma_ * plausibleSigmaFactor(normal, loCount_);
-        noise_.resize(n_);
-        curve.resize(n_);
+        std::vector<double>& curve = scratch.curve;
         const DrawCorrelation c = plausibleCorrelation(normal, measured);
-        correlatedNoise(normal, c.rho, c.decay, noise_);
+        correlatedNoise(normal, c.rho, c.decay, scratch.noise);
         for (std::size_t k = 0; k < n_; ++k) {
             const double sigma =
                 std::sqrt(std::max(0.0, loNoise * loNoise + (hiNoise * hiNoise - loNoise * loNoise) * share_[k]));
-            curve[k] = truth[k] + sigma * noise_[k];
+            curve[k] = truth[k] + sigma * scratch.noise[k];
         }
         // The draw's own levels from the same ranges, as the real fit took them.
         const auto at = [&](std::int32_t frame) { return std::size_t(frame - first_); };
@@ -387,13 +394,11 @@ public:
         }
         out.hiSigma = d_ ? preSigma : postSigma;
         out.loSigma = d_ ? postSigma : preSigma;
-        z_.resize(offsets_.size());
-        for (std::size_t p = 0; p < z_.size(); ++p) z_[p] = curve[at(ends_.fitFirst) + p] - out.lo;
-        out.shift = fitter.bestShift(z_, out.hi - out.lo);
+        std::vector<double>& z = scratch.z;
+        for (std::size_t p = 0; p < z.size(); ++p) z[p] = curve[at(ends_.fitFirst) + p] - out.lo;
+        out.shift = fitter.bestShift(z, out.hi - out.lo);
         return out;
     }
-    // The last drawn curve over the fit range less its own low level, as its fit took it.
-    std::span<const double> lastFitValues() const { return z_; }
 
     // The chi-square of a curve over the frames across the event against lo + (hi - lo) x the
     // model at `shift`, each frame's sigma between the two levels' by the model's share.
@@ -436,7 +441,6 @@ private:
     double amplitude_ = 0, darkShare_ = 0;
     std::vector<double> share_, offsets_;
     std::int32_t windowFirst_ = 0, windowLast_ = -1;
-    std::vector<double> noise_, z_;
 };
 
 std::vector<double> measuredCurve(const FrameArray& frames, const DrawBench& bench) {
@@ -444,6 +448,18 @@ std::vector<double> measuredCurve(const FrameArray& frames, const DrawBench& ben
     for (std::size_t k = 0; k < values.size(); ++k)
         values[k] = frames[std::size_t(bench.first()) + k].object(1).netSignal;
     return values;
+}
+
+// Each kind of draw has its own stream of seeds, so that the bars, the model test and the false
+// alarm never share a draw's noise.
+constexpr std::uint64_t barsStream = 1, diskPickStream = 2, modelTestStream = 3, falseAlarmStream = 4;
+
+DrawRun drawRunOf(const ErrorDrawSettings& settings, const DrawProgress& progress) {
+    DrawRun run;
+    run.threads = settings.threads;
+    run.cancel = settings.cancel;
+    run.progress = progress;
+    return run;
 }
 
 void fillIntervals(SimulatedErrors& out) {
@@ -462,7 +478,7 @@ void fillIntervals(SimulatedErrors& out) {
 ModelFitTest testModelFit(const FrameArray& frames, std::int32_t e, EventKind kind, const RangeEnds& ends,
                           const LevelStatistics& levels, const DiffractionModel& model, const FitSettings& settings,
                           const FitOutcome& outcome, const MeasuredNoise& measured,
-                          const ErrorDrawSettings& drawSettings) {
+                          const ErrorDrawSettings& drawSettings, const DrawProgress& progress) {
     ModelFitTest out;
     DrawBench bench(e, kind, ends, levels, model, settings, outcome);
     if (!bench.usable() || drawSettings.draws < 1 || std::int64_t(bench.first()) + std::int64_t(bench.size()) >
@@ -479,18 +495,20 @@ ModelFitTest testModelFit(const FrameArray& frames, std::int32_t e, EventKind ki
 
     // Half as many draws as the error bars take: the chance matters near 1 %, where that is plenty.
     const std::int32_t count = std::max(100, drawSettings.draws / 2);
+    const DrawRun run = drawRunOf(drawSettings, progress);
     const DrawFitter fitter(model, bench.offsets());
     const std::vector<double> truth = bench.truthOf(model, {}, outcome.bestShift);
-    Normal normal(drawSettings.seed ^ 0x27d4eb2fu);
-    std::vector<double> curve, drawn;
-    drawn.reserve(std::size_t(count));
+    std::vector<DrawBench::Scratch> scratch(std::size_t(drawWorkers(count, run)), bench.scratch());
+    std::vector<double> drawn(static_cast<std::size_t>(count));
+    const bool finished = forEachDraw(count, run, [&](std::int32_t k, int worker) {
+        Normal normal(drawSeed(drawSettings.seed, modelTestStream, k));
+        DrawBench::Scratch& s = scratch[std::size_t(worker)];
+        const DrawBench::Drawn d = bench.draw(normal, truth, measured, 1.0, fitter, s);
+        drawn[std::size_t(k)] = bench.windowChi2(s.curve, d.hi, d.lo, d.hiSigma, d.loSigma, d.shift, modelAt);
+    });
+    if (!finished) return ModelFitTest{};
     std::int32_t reached = 0;
-    for (std::int32_t k = 0; k < count; ++k) {
-        const DrawBench::Drawn d = bench.draw(normal, truth, measured, 1.0, fitter, curve);
-        const double chi2 = bench.windowChi2(curve, d.hi, d.lo, d.hiSigma, d.loSigma, d.shift, modelAt);
-        drawn.push_back(chi2);
-        if (chi2 >= out.chi2) ++reached;
-    }
+    for (double chi2 : drawn) reached += chi2 >= out.chi2;
     std::sort(drawn.begin(), drawn.end());
     double sum = 0;
     for (double v : drawn) sum += v;
@@ -517,7 +535,7 @@ double largestStarDiameterMas(double magV, double colourBV) {
 EdgeSmoothing measureEdgeSmoothing(const FrameArray& frames, std::int32_t e, EventKind kind, const RangeEnds& ends,
                                    const LevelStatistics& levels, const DiffractionModel& model,
                                    const FitSettings& settings, const FitOutcome& outcome, const MeasuredNoise& noise,
-                                   double largestMas) {
+                                   double largestMas, const ErrorDrawSettings& drawSettings) {
     EdgeSmoothing out;
     DrawBench bench(e, kind, ends, levels, model, settings, outcome);
     if (!bench.usable() || !model.built() || std::int64_t(bench.first()) + std::int64_t(bench.size()) >
@@ -536,12 +554,8 @@ EdgeSmoothing measureEdgeSmoothing(const FrameArray& frames, std::int32_t e, Eve
     const std::int64_t from = std::int64_t(fromShift) + std::int64_t(std::floor(lowOffset)) - 1;
     const std::int64_t to = std::int64_t(toShift) + std::int64_t(std::ceil(highOffset)) + 1;
     const std::vector<double> profile = StripProfile{}.samples();
-    CorrelationWork work;
-    std::vector<double> table;
     const double rho = std::clamp(noise.rho, 0.0, 0.9);
     const double stretch = (1 + rho) / (1 - rho);
-    std::vector<double> chi2s;
-    double least = std::numeric_limits<double>::infinity();
     // The least chi-square over the shifts (how well the disk can fit the edge: its weight), and
     // the shift the event fit itself would take with that disk's model — the least plain sum of
     // squares, the lower shift on a tie — where its truth stands: a truth placed by another
@@ -573,27 +587,47 @@ EdgeSmoothing measureEdgeSmoothing(const FrameArray& frames, std::int32_t e, Eve
         }
         return best;
     };
+    // The diameters tried, up to the largest asked for whose crossing the truths can take.
     const ModelInputs& in = model.inputs();
     const double largest = std::min(largestMas, 2.0);
+    std::vector<std::int64_t> radii;
     for (std::int32_t k = 0; double(k) * edgeDiameterStepMas <= largest + 1e-9; ++k) {
         const double diameter = double(k) * edgeDiameterStepMas;
         const std::int64_t r = diskCrossingSteps(in, diameter);
         if (r > largestTruthDiskSteps) break;
+        out.diametersMas.push_back(diameter);
+        radii.push_back(r);
+    }
+    // Each diameter on its own, each thread with its own smoothing tables.
+    const std::size_t count = radii.size();
+    std::vector<double> chi2s(count), windowChi2s(count);
+    out.shifts.assign(count, outcome.bestShift);
+    const DrawRun run = drawRunOf(drawSettings, {});
+    struct Work {
+        CorrelationWork work;
+        std::vector<double> table;
+    };
+    std::vector<Work> works(std::size_t(drawWorkers(std::int32_t(count), run)));
+    const bool finished = forEachDraw(std::int32_t(count), run, [&](std::int32_t k, int worker) {
+        const std::int64_t r = radii[std::size_t(k)];
         std::function<double(std::int64_t)> at = [&model](std::int64_t step) { return model.modelAt(step); };
         if (r >= 1) {
-            table = smoothedModel(model, diskKernel(profile, int(r)), from, to, work);
+            std::vector<double>& table = works[std::size_t(worker)].table;
+            table = smoothedModel(model, diskKernel(profile, int(r)), from, to, works[std::size_t(worker)].work);
             at = [&table, from, to](std::int64_t step) { return table[std::size_t(std::clamp(step, from, to) - from)]; };
         }
-        std::int32_t placed = outcome.bestShift, chi2Shift = outcome.bestShift;
-        const double chi2 = fitRangeChi2(at, placed, chi2Shift);
-        out.diametersMas.push_back(diameter);
-        out.shifts.push_back(placed);
-        chi2s.push_back(chi2);
-        if (chi2 < least) {
-            least = chi2;
-            out.bestMas = diameter;
-            out.bestWindowChi2 = bench.windowChi2(values, outcome.hi, outcome.lo, bench.hiSigma(), bench.loSigma(),
-                                                  chi2Shift, at);
+        std::int32_t chi2Shift = outcome.bestShift;
+        chi2s[std::size_t(k)] = fitRangeChi2(at, out.shifts[std::size_t(k)], chi2Shift);
+        windowChi2s[std::size_t(k)] =
+            bench.windowChi2(values, outcome.hi, outcome.lo, bench.hiSigma(), bench.loSigma(), chi2Shift, at);
+    });
+    if (!finished) return EdgeSmoothing{};
+    double least = std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k < count; ++k) {
+        if (chi2s[k] < least) {
+            least = chi2s[k];
+            out.bestMas = out.diametersMas[k];
+            out.bestWindowChi2 = windowChi2s[k];
         }
     }
     double sum = 0;
@@ -647,18 +681,32 @@ SimulatedErrors simulateFitErrors(std::int32_t e, EventKind kind, const RangeEnd
             if (diskWeights[k] > 1e-6) out.largestDiameterMas = std::max(out.largestDiameterMas, more.disk->diametersMas[k]);
         }
     }
-    std::vector<std::vector<double>> truths(colours.size() * diskWeights.size());
-    const auto truthFor = [&](std::size_t colour, std::size_t disk) -> const std::vector<double>& {
-        std::vector<double>& t = truths[colour * diskWeights.size() + disk];
-        if (t.empty()) t = bench.truthOf(*colours[colour], kernels[disk], truthShifts[disk]);
-        return t;
-    };
     out.rho = measured.rho;
     const double timeBase = std::isfinite(measured.timeBaseMs) ? std::max(measured.timeBaseMs, 0.0) : 0.0;
     out.timeBaseMs = timeBase;
     out.noiseFactor = std::isfinite(more.noiseFactor) ? std::max(1.0, more.noiseFactor) : 1.0;
 
-    const DrawFitter fitter(model, bench.offsets());
+    // Each draw's disk, picked from a stream of its own, so that the noise of every draw is the
+    // same with or without disks; its colour in turn.
+    const std::int32_t count = drawSettings.draws;
+    const std::size_t disks = diskWeights.size();
+    std::vector<std::size_t> diskOf(std::size_t(count), 0);
+    if (disks > 1) {
+        for (std::int32_t draw = 0; draw < count; ++draw) {
+            double u = Normal(drawSeed(drawSettings.seed, diskPickStream, draw)).uniform();
+            std::size_t disk = 0;
+            while (disk + 1 < disks && u >= diskWeights[disk]) u -= diskWeights[disk++];
+            diskOf[std::size_t(draw)] = disk;
+        }
+    }
+    // The truths (colour and disk) and the disks' own fitters the draws take, made before the
+    // draws start: made on the way, they would be a cache the threads share.
+    std::vector<char> truthUsed(colours.size() * disks, 0), fitterUsed(disks, 0);
+    for (std::int32_t draw = 0; draw < count; ++draw) {
+        const std::size_t disk = diskOf[std::size_t(draw)];
+        truthUsed[(std::size_t(draw) % colours.size()) * disks + disk] = 1;
+        if (!kernels[disk].empty()) fitterUsed[disk] = 1;
+    }
     // With a disk, the time the draws check is that of its own model's fit: a star of that disk
     // would have been where its model fits the edge (truthShifts), give or take how well that fit
     // times such an edge, and the point model's time stands off it by what the measured edge
@@ -666,64 +714,98 @@ SimulatedErrors simulateFitErrors(std::int32_t e, EventKind kind, const RangeEnd
     // would measure how the point fit's bias changes with where the edge falls in its frame —
     // steeply for a smooth edge — at the one place the truth was put, a place only known as well
     // as the disk's own fit knows it.
-    std::vector<std::unique_ptr<DrawFitter>> diskFitters(diskWeights.size());
-    CorrelationWork work;
-    const auto diskFitterFor = [&](std::size_t disk) -> const DrawFitter& {
-        std::unique_ptr<DrawFitter>& f = diskFitters[disk];
-        if (!f) {
-            const double E = settings.frameIntervalMs;
-            const std::int32_t reach = std::int32_t(std::clamp(nearest(3 * E * 10), std::int64_t(1), std::int64_t(maxShift)));
-            const std::int32_t fromShift = std::max(-maxShift, truthShifts[disk] - reach);
-            const std::int32_t toShift = std::min(maxShift, truthShifts[disk] + reach);
-            double lowOffset = 0, highOffset = 0;
-            for (double o : bench.offsets()) {
-                lowOffset = std::min(lowOffset, o);
-                highOffset = std::max(highOffset, o);
-            }
-            const std::int64_t from = std::int64_t(fromShift) + std::int64_t(std::floor(lowOffset)) - 1;
-            const std::int64_t to = std::int64_t(toShift) + std::int64_t(std::ceil(highOffset)) + 1;
-            const std::vector<double> table = smoothedModel(model, kernels[disk], from, to, work);
-            f = std::make_unique<DrawFitter>(
-                [&table, from, to](std::int64_t step) { return table[std::size_t(std::clamp(step, from, to) - from)]; },
-                bench.offsets(), fromShift, toShift);
+    const auto makeDiskFitter = [&](std::size_t disk, CorrelationWork& work) {
+        const double E = settings.frameIntervalMs;
+        const std::int32_t reach = std::int32_t(std::clamp(nearest(3 * E * 10), std::int64_t(1), std::int64_t(maxShift)));
+        const std::int32_t fromShift = std::max(-maxShift, truthShifts[disk] - reach);
+        const std::int32_t toShift = std::min(maxShift, truthShifts[disk] + reach);
+        double lowOffset = 0, highOffset = 0;
+        for (double o : bench.offsets()) {
+            lowOffset = std::min(lowOffset, o);
+            highOffset = std::max(highOffset, o);
         }
-        return *f;
+        const std::int64_t from = std::int64_t(fromShift) + std::int64_t(std::floor(lowOffset)) - 1;
+        const std::int64_t to = std::int64_t(toShift) + std::int64_t(std::ceil(highOffset)) + 1;
+        const std::vector<double> table = smoothedModel(model, kernels[disk], from, to, work);
+        return std::make_unique<DrawFitter>(
+            [&table, from, to](std::int64_t step) { return table[std::size_t(std::clamp(step, from, to) - from)]; },
+            bench.offsets(), fromShift, toShift);
     };
-    Normal normal(drawSettings.seed);
-    // A second stream picks the disks, so that the noise of every draw is the same with or without them.
-    Normal picker(drawSettings.seed ^ 0x9e3779b97f4a7c15u);
-    std::vector<double> curve;
-    out.errorsMs.reserve(std::size_t(drawSettings.draws));
-    for (std::int32_t draw = 0; draw < drawSettings.draws; ++draw) {
-        std::size_t disk = 0;
-        if (diskWeights.size() > 1) {
-            double u = picker.uniform();
-            while (disk + 1 < diskWeights.size() && u >= diskWeights[disk]) u -= diskWeights[disk++];
+    struct Job {
+        std::size_t truth;    // colour x disks + disk, or
+        std::size_t fitter;   // the disk whose fitter is made
+        bool isTruth = true;
+    };
+    std::vector<Job> jobs;
+    for (std::size_t k = 0; k < truthUsed.size(); ++k)
+        if (truthUsed[k]) jobs.push_back({k, 0, true});
+    for (std::size_t k = 0; k < disks; ++k)
+        if (fitterUsed[k]) jobs.push_back({0, k, false});
+    std::vector<std::vector<double>> truths(colours.size() * disks);
+    std::vector<std::unique_ptr<DrawFitter>> diskFitters(disks);
+    DrawRun run = drawRunOf(drawSettings, {});
+    std::vector<CorrelationWork> works(std::size_t(drawWorkers(std::int32_t(jobs.size()), run)));
+    const bool prepared = forEachDraw(std::int32_t(jobs.size()), run, [&](std::int32_t j, int worker) {
+        const Job& job = jobs[std::size_t(j)];
+        if (job.isTruth) {
+            const std::size_t colour = job.truth / disks, disk = job.truth % disks;
+            truths[job.truth] = bench.truthOf(*colours[colour], kernels[disk], truthShifts[disk]);
+        } else {
+            diskFitters[job.fitter] = makeDiskFitter(job.fitter, works[std::size_t(worker)]);
         }
-        const std::vector<double>& truth = truthFor(std::size_t(draw) % colours.size(), disk);
-        const DrawBench::Drawn drawn = bench.draw(normal, truth, measured, out.noiseFactor, fitter, curve);
+    });
+    if (!prepared) return SimulatedErrors{};
+
+    const DrawFitter fitter(model, bench.offsets());
+    run.progress = progress;
+    std::vector<DrawBench::Scratch> scratch(std::size_t(drawWorkers(count, run)), bench.scratch());
+    out.errorsMs.assign(std::size_t(count), 0.0);
+    const bool finished = forEachDraw(count, run, [&](std::int32_t draw, int worker) {
+        Normal normal(drawSeed(drawSettings.seed, barsStream, draw));
+        DrawBench::Scratch& s = scratch[std::size_t(worker)];
+        const std::size_t disk = diskOf[std::size_t(draw)];
+        const std::vector<double>& truth = truths[(std::size_t(draw) % colours.size()) * disks + disk];
+        const DrawBench::Drawn drawn = bench.draw(normal, truth, measured, out.noiseFactor, fitter, s);
         // Fitted less true, in shifts.
         std::int32_t error = drawn.shift - truthShifts[disk];
         if (!kernels[disk].empty()) {
-            const std::int32_t diskShift = diskFitterFor(disk).bestShift(bench.lastFitValues(), drawn.hi - drawn.lo);
+            const std::int32_t diskShift = diskFitters[disk]->bestShift(s.z, drawn.hi - drawn.lo);
             error = (outcome.bestShift - truthShifts[disk]) + (diskShift - truthShifts[disk]);
         }
         // D: the event time is the reference less the shift; R: plus the shift.
         double errorMs = double(error) * 0.1 * (d ? -1.0 : 1.0);
         // The frame times' own error moves the event's UTC time with it.
         if (timeBase > 0) errorMs += timeBase * normal();
-        out.errorsMs.push_back(errorMs);
-        if (progress && (draw + 1) % 50 == 0) progress(draw + 1, drawSettings.draws);
-    }
+        out.errorsMs[std::size_t(draw)] = errorMs;
+    });
+    if (!finished) return SimulatedErrors{};
     fillIntervals(out);
-    out.draws = drawSettings.draws;
+    out.draws = count;
     out.done = true;
+    return out;
+}
+
+std::vector<DiffractionModel> colourModels(const ModelInputs& inputs, std::span<const double> coloursBV,
+                                           const ErrorDrawSettings& drawSettings) {
+    std::vector<DiffractionModel> built(coloursBV.size());
+    std::vector<char> usable(coloursBV.size(), 0);
+    const bool finished =
+        forEachDraw(std::int32_t(coloursBV.size()), drawRunOf(drawSettings, {}), [&](std::int32_t k, int) {
+            ModelInputs in = inputs;
+            in.colourBV = coloursBV[std::size_t(k)];
+            DiffractionModel& m = built[std::size_t(k)];
+            usable[std::size_t(k)] = m.buildModel(in) == ModelBuild::Built && !m.defaultColourUsed();
+        });
+    std::vector<DiffractionModel> out;
+    if (!finished) return out;
+    for (std::size_t k = 0; k < built.size(); ++k)
+        if (usable[k]) out.push_back(std::move(built[k]));
     return out;
 }
 
 FalseAlarm falseAlarmProbability(const FrameArray& frames, std::int32_t e, EventKind kind, const FitRanges6& r,
                                  std::int32_t first, std::int32_t last, const MeasuredNoise& noise,
-                                 const ErrorDrawSettings& drawSettings) {
+                                 const ErrorDrawSettings& drawSettings, const DrawProgress& progress) {
     FalseAlarm out;
     std::tie(first, last) = measuredAround(frames, e, first, last);
     if (first > last || drawSettings.draws < 1 || r.preOuter > r.preInner || r.postInner > r.postOuter) return out;
@@ -747,8 +829,8 @@ FalseAlarm falseAlarmProbability(const FrameArray& frames, std::int32_t e, Event
     // disappearance where the pre range's mean is at least the post range's), so a draw does too:
     // a fixed way would miss the half of the curves whose dip goes the other way and make the
     // chance too small.
-    std::vector<double> prefix(n + 1);
-    const auto scaledDrop = [&](const std::vector<double>& values, double& scale, std::optional<bool> disappearance) {
+    const auto scaledDrop = [&](const std::vector<double>& values, std::vector<double>& prefix, double& scale,
+                                std::optional<bool> disappearance) {
         prefix[0] = 0;
         for (std::size_t k = 0; k < n; ++k) prefix[k + 1] = prefix[k] + values[k];
         const auto mean = [&](std::int32_t a, std::int32_t b) {
@@ -771,24 +853,30 @@ FalseAlarm falseAlarmProbability(const FrameArray& frames, std::int32_t e, Event
         }
         return scale > 0 ? best / scale : (best > 0 ? std::numeric_limits<double>::infinity() : 0.0);
     };
-    std::vector<double> measured(n);
+    std::vector<double> measured(n), measuredPrefix(n + 1);
     for (std::size_t k = 0; k < n; ++k) measured[k] = frames[std::size_t(from) + k].object(1).netSignal;
     double observedScale = 0;
-    const double observed = scaledDrop(measured, observedScale, kind == EventKind::D);
+    const double observed = scaledDrop(measured, measuredPrefix, observedScale, kind == EventKind::D);
     out.observedDrop = observed * observedScale;
 
-    Normal normal(drawSettings.seed ^ 0x5bd1e995u);
-    std::vector<double> draw(n), nullDrops;
-    nullDrops.reserve(std::size_t(drawSettings.draws));
-    std::int32_t reached = 0;
-    for (std::int32_t k = 0; k < drawSettings.draws; ++k) {
+    struct Scratch {
+        std::vector<double> draw, prefix;
+    };
+    const DrawRun run = drawRunOf(drawSettings, progress);
+    std::vector<Scratch> scratch(std::size_t(drawWorkers(drawSettings.draws, run)),
+                                 Scratch{std::vector<double>(n), std::vector<double>(n + 1)});
+    std::vector<double> nullDrops(std::size_t(drawSettings.draws));
+    const bool finished = forEachDraw(drawSettings.draws, run, [&](std::int32_t k, int worker) {
+        Normal normal(drawSeed(drawSettings.seed, falseAlarmStream, k));
+        Scratch& s = scratch[std::size_t(worker)];
         const DrawCorrelation c = plausibleCorrelation(normal, noise);
-        correlatedNoise(normal, c.rho, c.decay, draw);
+        correlatedNoise(normal, c.rho, c.decay, s.draw);
         double scale = 0;
-        const double drop = scaledDrop(draw, scale, std::nullopt);
-        nullDrops.push_back(drop);
-        if (drop >= observed) ++reached;
-    }
+        nullDrops[std::size_t(k)] = scaledDrop(s.draw, s.prefix, scale, std::nullopt);
+    });
+    if (!finished) return FalseAlarm{};
+    std::int32_t reached = 0;
+    for (double drop : nullDrops) reached += drop >= observed;
     std::sort(nullDrops.begin(), nullDrops.end());
     out.draws = drawSettings.draws;
     out.probability = double(reached + 1) / double(drawSettings.draws + 1);

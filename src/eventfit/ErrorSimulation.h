@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "eventfit/DrawPool.h"
 #include "eventfit/EventFit.h"
 
 namespace orv {
@@ -27,9 +28,15 @@ namespace orv {
 // the drop (disappearance or reappearance) decided on each curve as the fit decides it. Its share
 // of draws at least as large as the measured one is the probability that noise alone gave the dip.
 
+// Every draw takes its own generator, seeded from `seed` and its index, and its result is kept in
+// its place, so the figures are the same to the bit on any number of threads.
 struct ErrorDrawSettings {
     std::int32_t draws = 1000;
     std::uint64_t seed = 20261213; // the same curve gives the same bars
+    int threads = 0;               // 0: every core
+    // Set by another thread (or by the window while the draws let its events run) to stop the
+    // draws; the work stopped gives no result (done stays false).
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // Where the true time lies about the fitted one at one confidence: eventTime - minusMs ..
@@ -117,8 +124,6 @@ private:
     std::vector<double> squares_; // per shift, the sum of squares of its row
 };
 
-using DrawProgress = std::function<void(std::int32_t done, std::int32_t total)>;
-
 // Whether the model draws the edge the light shows: the residuals of the frames across the event
 // (those the fitted model has between 2 % and 98 % of the way from one level to the other, and
 // `modelFitMargin` frames either side, within the fit range), each over the noise of its light
@@ -145,7 +150,8 @@ struct ModelFitTest {
 
 ModelFitTest testModelFit(const FrameArray& frames, std::int32_t eventFrame, EventKind kind, const RangeEnds& ends,
                           const LevelStatistics& levels, const DiffractionModel& model, const FitSettings& settings,
-                          const FitOutcome& outcome, const MeasuredNoise& noise, const ErrorDrawSettings& draws = {});
+                          const FitOutcome& outcome, const MeasuredNoise& noise, const ErrorDrawSettings& draws = {},
+                          const DrawProgress& progress = {});
 
 // How smooth the measured edge is: the model smoothed further by star disks of 0, 0.1, ... up to
 // `largestMas` (2.0 at most, and none crossed in more than 2.5 s), each slid over the fit range with the fitted levels (the shift free within two
@@ -164,10 +170,12 @@ struct EdgeSmoothing {
     double bestWindowChi2 = 0;   // its chi-square over the frames the model test takes
 };
 inline constexpr double edgeDiameterStepMas = 0.1;
+// The diameters are tried side by side on the threads of `draws` (of which only the threads and
+// the stop are read); an empty result when stopped.
 EdgeSmoothing measureEdgeSmoothing(const FrameArray& frames, std::int32_t eventFrame, EventKind kind,
                                    const RangeEnds& ends, const LevelStatistics& levels, const DiffractionModel& model,
                                    const FitSettings& settings, const FitOutcome& outcome, const MeasuredNoise& noise,
-                                   double largestMas);
+                                   double largestMas, const ErrorDrawSettings& draws = {});
 
 // The largest angular diameter (mas) a star of visual magnitude `magV` and colour `colourBV` may
 // have: the Sun's diameter carried to the magnitude by the surface brightness at 550 nm of a black
@@ -201,12 +209,19 @@ inline constexpr std::array<double, 5> unknownColourSpread = {0.0, 0.4, 0.8, 1.2
 // and one this much bluer and redder.
 inline constexpr double catalogueColourError = 0.2;
 
+// The models of `inputs` with each colour of `coloursBV` in turn, built side by side on the draws'
+// threads, in the order given; a colour whose model cannot be built or that gives no temperature is
+// left out. Empty when cancelled.
+std::vector<DiffractionModel> colourModels(const ModelInputs& inputs, std::span<const double> coloursBV,
+                                           const ErrorDrawSettings& draws = {});
+
 // The chance that noise alone gives a drop at least as large as the measured one anywhere the event
 // frame could stand in the fit range. `ranges` are the page's ranges about the event frame;
 // frames outside first .. last (the run), and beyond an unmeasured frame on either side of the
 // event frame, take no part.
 FalseAlarm falseAlarmProbability(const FrameArray& frames, std::int32_t eventFrame, EventKind kind,
                                  const FitRanges6& ranges, std::int32_t first, std::int32_t last,
-                                 const MeasuredNoise& noise, const ErrorDrawSettings& draws = {});
+                                 const MeasuredNoise& noise, const ErrorDrawSettings& draws = {},
+                                 const DrawProgress& progress = {});
 
 } // namespace orv

@@ -114,6 +114,7 @@ void TForm1::readConfiguration(const std::filesystem::path& programFolder) {
     Edit50.text = configDir_.predictionFolder;
     Edit51.text = configDir_.cameraSetFolder;
     if (settings.graphFontRateItem) RadioGroup5.itemIndex = *settings.graphFontRateItem;
+    errorDraws.threads = settings.drawThreads;
     // The up-down control is tied to its box, so the box ends up showing the number it took.
     Edit56.text = settings.graphFontSize.text;
     UpDown20.position = settings.graphFontSize.value;
@@ -220,6 +221,7 @@ void TForm1::stepFlagsChanged() {
 
 void TForm1::FormClose() {
     state_.stopRequest = 1;
+    drawsCancel_ = true;
     if (satellites_.fileInfo) satellites_.fileInfo->visible = false;
 }
 

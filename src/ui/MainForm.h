@@ -2,6 +2,7 @@
 
 #include <array>
 #include <filesystem>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -453,8 +454,11 @@ public:
     Panel Panel41{"", defaultPanelColour, true, false}; // the warning when the dip may be noise
     Panel Panel42{"", defaultPanelColour, true, false}; // the warning when the model does not fit the edge
     Panel Panel43{"", defaultPanelColour, true, false}; // says that a run ended at the last frame
+    // The draws' number, seed and threads (from the configuration; 0: every core).
     ErrorDrawSettings errorDraws;
     void simulateErrorBars();
+    // Whether a fit (its automatic search or its draws) is running.
+    bool fitInProgress() const { return fit_.inProgress; }
     const SimulatedErrors& simulatedErrors() const { return fit_.simulated; }
     // The noise the error bars and the false-alarm chance draw on, measured about the event frame.
     MeasuredNoise measuredNoise() const;
@@ -669,6 +673,8 @@ private:
         EdgeSmoothing edge;
         double missDrop = 0;
     } fit_;
+    // Set when the window closes: draws still running stop at once.
+    std::atomic<bool> drawsCancel_{false};
 };
 
 // The colour "Current operation" takes for its chosen item.

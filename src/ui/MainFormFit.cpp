@@ -315,7 +315,11 @@ std::int32_t TForm1::bestTrial(std::int32_t from, std::int32_t to) const {
 }
 
 void TForm1::Button18Click() {
+    // A fit already running (its search, or its draws letting the window's events run) finishes
+    // first; a second one inside it would pull its state from under it.
+    if (fit_.inProgress) return;
     if (!state_.videoLoaded || state_.frames.empty()) return;
+    drawsCancel_ = false;
     if (ScrollBar8.position > 0 && (ScrollBar9.position == 0 || ScrollBar9.position == 100)) {
         ScrollBar8.position = 0;
         ScrollBar8Change();
@@ -450,28 +454,45 @@ void TForm1::simulateErrorBars() {
     if (!fit_.outcome.fitted) return;
     ProgressBar1.position = 0;
     port_.processEvents();
+    // The draws run on other threads while this one lets the window's events run between them:
+    // they work on their own copy of the fit, so nothing a handler changes meanwhile reaches them.
     const MeasuredNoise noise = measuredNoise();
     const std::int32_t e = state_.runRange.eventFrame;
     const FitSettings settings = fitSettings();
-    fit_.modelFit = testModelFit(state_.frames, e, fit_.kind, fit_.ends, fit_.levels, fit_.model, settings,
-                                 fit_.outcome, noise, errorDraws);
-    const bool misfit = fit_.modelFit.fails();
+    const EventKind kind = fit_.kind;
+    const RangeEnds ends = fit_.ends;
+    const LevelStatistics levels = fit_.levels;
+    const FitOutcome outcome = fit_.outcome;
+    const DiffractionModel model = fit_.model;
+    const FitRanges6 ranges = fitRanges6();
+    const RunRange run = state_.runRange;
+    ErrorDrawSettings draws = errorDraws;
+    draws.cancel = &drawsCancel_;
+    // Each part of the work fills its stretch of the progress bar.
+    const auto progressOver = [this](int from, int to) {
+        return [this, from, to](std::int32_t done, std::int32_t total) {
+            ProgressBar1.position = from + (to - from) * done / std::max(total, 1);
+            port_.processEvents();
+        };
+    };
+    const auto stopped = [this] { return drawsCancel_.load(); };
+
+    const ModelFitTest modelFit = testModelFit(state_.frames, e, kind, ends, levels, model, settings, outcome,
+                                               noise, draws, progressOver(0, 20));
+    if (stopped()) return;
+    fit_.modelFit = modelFit;
+    const bool misfit = modelFit.fails();
 
     // What the star may be beside what the model says. Its colour: without one the model guessed a
     // solar-type star, and a catalogue's is rough; where the model does not fit, any.
-    const ModelInputs& used = fit_.model.inputs();
+    const ModelInputs& used = model.inputs();
     std::vector<double> colourTruths;
-    if (fit_.model.defaultColourUsed() || misfit)
+    if (model.defaultColourUsed() || misfit)
         colourTruths.assign(unknownColourSpread.begin(), unknownColourSpread.end());
     else
         colourTruths = {used.colourBV - catalogueColourError, used.colourBV, used.colourBV + catalogueColourError};
-    std::vector<DiffractionModel> colours;
-    for (double bv : colourTruths) {
-        ModelInputs in = used;
-        in.colourBV = bv;
-        colours.emplace_back();
-        if (colours.back().buildModel(in) != ModelBuild::Built || colours.back().defaultColourUsed()) colours.pop_back();
-    }
+    const std::vector<DiffractionModel> colours = colourModels(used, colourTruths, draws);
+    if (stopped()) return;
     // Its disk: where no diameter is given, any the magnitude and colour allow (the reddest colour
     // the truths take); where the model does not fit, any the page offers, the edge telling which.
     const TIdentifire* id = satellites_.identifire;
@@ -485,44 +506,49 @@ void TForm1::simulateErrorBars() {
         largest = std::min(UpDown18.max / 10.0,
                            largestStarDiameterMas(identified ? id->selectedEvent.magV : 0.0, reddest));
     }
+    EdgeSmoothing edge;
     DrawTruths truths;
     if (largest >= edgeDiameterStepMas) {
-        fit_.edge = measureEdgeSmoothing(state_.frames, e, fit_.kind, fit_.ends, fit_.levels, fit_.model, settings,
-                                         fit_.outcome, noise, largest);
-        truths.disk = &fit_.edge;
+        edge = measureEdgeSmoothing(state_.frames, e, kind, ends, levels, model, settings, outcome, noise, largest,
+                                    draws);
+        if (stopped()) return;
+        fit_.edge = edge;
+        truths.disk = &edge;
     }
+    ProgressBar1.position = 25;
+    port_.processEvents();
+    if (stopped()) return;
     // Residuals that no disk explains either widen the noise by as much.
-    if (misfit && fit_.modelFit.drawnMean > 0 && fit_.edge.bestWindowChi2 > fit_.modelFit.drawnLimit)
-        truths.noiseFactor = std::sqrt(fit_.edge.bestWindowChi2 / fit_.modelFit.drawnMean);
-    fit_.simulated = simulateFitErrors(e, fit_.kind, fit_.ends, fit_.levels, fit_.model, settings, fit_.outcome, noise,
-                                       errorDraws,
-                                       [this](std::int32_t done, std::int32_t total) {
-                                           ProgressBar1.position = 90 * done / std::max(total, 1);
-                                           port_.processEvents();
-                                       },
-                                       colours, truths);
+    if (misfit && modelFit.drawnMean > 0 && edge.bestWindowChi2 > modelFit.drawnLimit)
+        truths.noiseFactor = std::sqrt(edge.bestWindowChi2 / modelFit.drawnMean);
+    const SimulatedErrors simulated = simulateFitErrors(e, kind, ends, levels, model, settings, outcome, noise, draws,
+                                                        progressOver(25, 90), colours, truths);
+    if (stopped()) return;
+    fit_.simulated = simulated;
     if (misfit) {
-        Panel42.caption = "The model does not fit the edge: chi-square " + fixed(fit_.modelFit.chi2, 1) + " for " +
-                          std::to_string(fit_.modelFit.dof) + " degrees of freedom, a chance of " +
-                          fixed(100 * fit_.modelFit.probability, 1) + " %. The edge looks like a star of " +
-                          fixed(fit_.edge.bestMas, 1) + " mas; the error bars allow for it.";
+        Panel42.caption = "The model does not fit the edge: chi-square " + fixed(modelFit.chi2, 1) + " for " +
+                          std::to_string(modelFit.dof) + " degrees of freedom, a chance of " +
+                          fixed(100 * modelFit.probability, 1) + " %. The edge looks like a star of " +
+                          fixed(edge.bestMas, 1) + " mas; the error bars allow for it.";
         Panel42.colour = Colour{255, 160, 64};
         Panel42.visible = true;
     }
-    fit_.falseAlarm = falseAlarmProbability(state_.frames, state_.runRange.eventFrame, fit_.kind, fitRanges6(),
-                                            state_.runRange.runStart, state_.runRange.runEnd, noise, errorDraws);
-    if (fit_.falseAlarm.done && fit_.falseAlarm.probability > 0.01) {
-        Panel41.caption = "Noise alone gives a dip this deep with a chance of " +
-                          fixed(100 * fit_.falseAlarm.probability, 1) + " %: this may not be an event.";
+    const FalseAlarm alarm = falseAlarmProbability(state_.frames, run.eventFrame, kind, ranges, run.runStart,
+                                                   run.runEnd, noise, draws, progressOver(90, 100));
+    if (stopped()) return;
+    fit_.falseAlarm = alarm;
+    if (alarm.done && alarm.probability > 0.01) {
+        Panel41.caption = "Noise alone gives a dip this deep with a chance of " + fixed(100 * alarm.probability, 1) +
+                          " %: this may not be an event.";
         Panel41.colour = Colour{255, 96, 96};
         Panel41.visible = true;
     }
     // The results list carries the simulated error when asked to (a single star's event only).
-    if (RadioGroup6.itemIndex == 1 && fit_.simulated.done && fit_.outcome.components.size() == 1) {
-        FitOutcome shown = fit_.outcome;
-        shown.errorMs = fit_.simulated.intervals[0].halfWidthMs();
+    if (RadioGroup6.itemIndex == 1 && simulated.done && outcome.components.size() == 1) {
+        FitOutcome shown = outcome;
+        shown.errorMs = simulated.intervals[0].halfWidthMs();
         shown.components[0].errorMs = shown.errorMs;
-        StringGrid4.cells = gridOf(currentResultRows(shown, fit_.levels, Edit18.text));
+        StringGrid4.cells = gridOf(currentResultRows(shown, levels, Edit18.text));
     }
 }
 
@@ -586,7 +612,7 @@ void TForm1::Button20Click() {
 }
 
 void TForm1::Button21Click() {
-    if (state_.frames.empty()) return;
+    if (fit_.inProgress || state_.frames.empty()) return;
     const FrameRecord& f = state_.frameRecord(std::clamp<int>(state_.runRange.eventFrame, 0, int(state_.frames.size()) - 1));
     StringGrid4.cells = gridOf(missRows(missTime(f), Edit47.text == "0"));
     // How deep a drop would have had to be to be seen at 3 sigma, from the noise about this frame.

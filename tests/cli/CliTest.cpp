@@ -1140,6 +1140,64 @@ TEST(CliReduceTest, TimesBothEventsOfASimulatedOccultationAndListsThem) {
               1);
 }
 
+// The draws of the error bars, the model test and the false alarm run on any number of threads
+// with the same figures: every field of reduce --json is the same on one thread and on three, on
+// the demo (made as scripts/run-demo makes it) and on the edge of a 1.2 mas star, which the point
+// model does not fit, so the draws' truths take every colour and the disks the edge allows.
+TEST(CliReduceTest, OneThreadAndThreeGiveTheSameResults) {
+    TempDir dir;
+    const std::string demo = (dir / "demo.ser").string();
+    ASSERT_EQ(run(cliPath(), {"simulate", demo, "--drop-frames", "233", "--drop-frames", "412-414"}, dir.path()).status,
+              0);
+    const std::vector<std::string> demoReduce = {
+        "reduce",        demo,      "--object", "320,240", "--object", "420,200", "--led-auto", "--prediction",
+        test::sourceFile("share/demo.prediction.xml").string(), "--event-frame", "274", "--add", "--event-frame",
+        "323",           "--add",   "--json"};
+    const std::string disk = (dir / "disk.ser").string();
+    ASSERT_EQ(run(cliPath(),
+                  {"simulate", disk, "--width", "160", "--height", "120", "--frames", "300", "--fps", "25", "--star",
+                   "60.3,50.2,150,2.2", "--distance", "1.5e8", "--velocity", "5", "--star-diameter", "1.2", "--seed",
+                   "3"},
+                  dir.path())
+                  .status,
+              0);
+    const QJsonObject truth =
+        QJsonDocument::fromJson(QByteArray::fromStdString(test::readBytes(dir / "disk.truth.json"))).object();
+    const int dFrame = frameHolding(truth["frames"].toArray(), truth["disappearance"].toObject()["ticks"].toDouble());
+    const std::vector<std::string> diskReduce = {"reduce", disk, "--object", "60,50", "--led-auto", "--event-frame",
+                                                 std::to_string(dFrame), "--json"};
+    for (const auto* words : {&demoReduce, &diskReduce}) {
+        const auto on = [&](const char* threads) {
+            std::vector<std::string> args = *words;
+            args.insert(args.end(), {"--threads", threads});
+            return run(cliPath(), args, dir.path());
+        };
+        const CliRun one = on("1"), three = on("3");
+        ASSERT_EQ(one.status, 0) << one.err;
+        ASSERT_EQ(three.status, 0) << three.err;
+        EXPECT_EQ(one.out, three.out);
+        const QJsonArray events = parse(one.out)["events"].toArray();
+        ASSERT_FALSE(events.isEmpty());
+        for (const auto& e : events) {
+            EXPECT_EQ(e.toObject()["simulatedErrorMs"].toObject()["draws"].toInt(), 1000);
+            EXPECT_EQ(e.toObject()["modelFit"].toObject()["draws"].toInt(), 500);
+            EXPECT_EQ(e.toObject()["falsePositiveDraws"].toInt(), 1000);
+        }
+        if (words == &diskReduce) {
+            const QJsonObject bars = events[0].toObject()["simulatedErrorMs"].toObject();
+            EXPECT_FALSE(events[0].toObject()["modelFit"].toObject()["fits"].toBool());
+            EXPECT_GT(bars["largestDiameterMas"].toDouble(), 0.5);
+            EXPECT_EQ(bars["colours"].toInt(), 5);
+        }
+    }
+    for (const char* bad : {"0", "-1", "two", "100000"})
+        EXPECT_EQ(run(cliPath(), {"reduce", disk, "--object", "60,50", "--event-frame", "100", "--threads", bad},
+                      dir.path())
+                      .status,
+                  1)
+            << bad;
+}
+
 } // namespace
 } // namespace orv
 

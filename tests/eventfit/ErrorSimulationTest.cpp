@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <random>
 
@@ -159,7 +160,9 @@ TEST(ErrorSimulationTest, CorrelatedNoiseGivesWiderBarsThanWhiteNoise) {
     const SimulatedErrors r = simulate(red, fr2, {600, 5});
     EXPECT_LT(std::fabs(w.rho), 0.25);
     EXPECT_GT(r.rho, 0.6);
-    EXPECT_GT(r.intervals[0].halfWidthMs(), 1.3 * w.intervals[0].halfWidthMs());
+    // About 1.3 times as wide; 600 draws fix each width to some 5 %, so the ratio of two of them
+    // wanders between about 1.17 and 1.44 from seed to seed.
+    EXPECT_GT(r.intervals[0].halfWidthMs(), 1.15 * w.intervals[0].halfWidthMs());
 }
 
 // The correlation comes from the bright side of the event (before a disappearance, after a
@@ -456,6 +459,86 @@ TEST(ErrorSimulationTest, WithADiskTheBarsHoldTheTrueTimeWhereverTheEdgeFallsInI
     EXPECT_GE(inOne, curves / 2) << "of " << curves;
     EXPECT_LE(inOne, curves * 9 / 10) << "of " << curves;
     EXPECT_GE(inTwo, curves * 13 / 16) << "of " << curves;
+}
+
+// Each draw has its own seed and its own place in the results, so the number of threads changes
+// nothing, to the bit: on the edge of a 1.5 mas star, with the truths over two colours and the
+// disks the edge allows (each with its own fitter), and a noise factor.
+TEST(ErrorSimulationTest, EveryFigureIsTheSameOnOneThreadAndOnThree) {
+    const DiffractionModel disk = diskModel(1.5);
+    FrameArray frames = curveOf(&disk, 137, 20, 0.3, 5);
+    const Fitted f = fit(frames);
+    ASSERT_TRUE(f.outcome.fitted);
+    const MeasuredNoise noise = noiseOf(frames);
+    std::vector<DiffractionModel> colours;
+    for (double bv : {0.2, 1.2}) {
+        ModelInputs in = testModel().inputs();
+        in.colourBV = bv;
+        colours.emplace_back();
+        ASSERT_EQ(colours.back().buildModel(in), ModelBuild::Built);
+    }
+    struct Figures {
+        ModelFitTest test;
+        EdgeSmoothing edge;
+        SimulatedErrors bars;
+        FalseAlarm alarm;
+    };
+    const auto figures = [&](int threads) {
+        ErrorDrawSettings draws{400, 17};
+        draws.threads = threads;
+        Figures out;
+        out.test = testModelFit(frames, eventFrame, EventKind::D, f.ends, f.levels, testModel(), f.settings,
+                                f.outcome, noise, draws);
+        out.edge = measureEdgeSmoothing(frames, eventFrame, EventKind::D, f.ends, f.levels, testModel(), f.settings,
+                                        f.outcome, noise, 2.0, draws);
+        out.bars = simulateFitErrors(eventFrame, EventKind::D, f.ends, f.levels, testModel(), f.settings, f.outcome,
+                                     noise, draws, {}, colours, DrawTruths{&out.edge, 1.3});
+        out.alarm = falseAlarmProbability(frames, eventFrame, EventKind::D, ranges(), 0, 120, noise, draws);
+        return out;
+    };
+    const Figures one = figures(1), three = figures(3);
+    ASSERT_TRUE(one.test.done && one.bars.done && one.alarm.done);
+    // The draws of the bars reach disks that smooth the edge: their own fits are used.
+    EXPECT_GT(one.bars.largestDiameterMas, 1.0);
+    EXPECT_EQ(one.test.chi2, three.test.chi2);
+    EXPECT_EQ(one.test.probability, three.test.probability);
+    EXPECT_EQ(one.test.drawnMean, three.test.drawnMean);
+    EXPECT_EQ(one.test.drawnLimit, three.test.drawnLimit);
+    EXPECT_EQ(one.edge.diametersMas, three.edge.diametersMas);
+    EXPECT_EQ(one.edge.weights, three.edge.weights);
+    EXPECT_EQ(one.edge.shifts, three.edge.shifts);
+    EXPECT_EQ(one.edge.bestWindowChi2, three.edge.bestWindowChi2);
+    EXPECT_EQ(one.bars.errorsMs, three.bars.errorsMs);
+    for (std::size_t c = 0; c < one.bars.intervals.size(); ++c) {
+        EXPECT_EQ(one.bars.intervals[c].minusMs, three.bars.intervals[c].minusMs);
+        EXPECT_EQ(one.bars.intervals[c].plusMs, three.bars.intervals[c].plusMs);
+    }
+    EXPECT_EQ(one.alarm.probability, three.alarm.probability);
+    EXPECT_EQ(one.alarm.smallestDetectableDrop, three.alarm.smallestDetectableDrop);
+}
+
+// Draws asked to stop give no figures at all rather than figures from part of the draws.
+TEST(ErrorSimulationTest, CancelledDrawsGiveNoFigures) {
+    FrameArray frames = curve(true, 137, 20, 0, 3);
+    const Fitted f = fit(frames);
+    const MeasuredNoise noise = noiseOf(frames);
+    const std::atomic<bool> stop{true};
+    ErrorDrawSettings draws{200, 3};
+    draws.cancel = &stop;
+    for (int threads : {1, 2}) {
+        draws.threads = threads;
+        EXPECT_FALSE(testModelFit(frames, eventFrame, EventKind::D, f.ends, f.levels, testModel(), f.settings,
+                                  f.outcome, noise, draws)
+                         .done);
+        EXPECT_TRUE(measureEdgeSmoothing(frames, eventFrame, EventKind::D, f.ends, f.levels, testModel(), f.settings,
+                                         f.outcome, noise, 2.0, draws)
+                        .weights.empty());
+        const SimulatedErrors bars = simulateFitErrors(eventFrame, EventKind::D, f.ends, f.levels, testModel(),
+                                                       f.settings, f.outcome, noise, draws);
+        EXPECT_FALSE(bars.done);
+        EXPECT_TRUE(bars.errorsMs.empty());
+        EXPECT_FALSE(falseAlarmProbability(frames, eventFrame, EventKind::D, ranges(), 0, 120, noise, draws).done);
+    }
 }
 
 TEST(ErrorSimulationTest, TheLargestStarDiameterFollowsMagnitudeAndColour) {

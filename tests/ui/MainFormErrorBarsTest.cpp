@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "simulation/RecordingSimulator.h"
 #include "eventfit/ErrorSimulation.h"
 #include "eventfit/EventResults.h"
@@ -128,6 +131,90 @@ TEST(MainFormErrorBarsTest, ADipOfNoiseWarnsAndAMissGivesTheSmallestDropSeen) {
     f.Button21Click();
     EXPECT_GT(f.missDrop(), 0);
     EXPECT_EQ(f.errorTextLines().back().rfind("Smallest drop seen at 3\u03C3: ", 0), 0u);
+}
+
+// The draws run beside the window, which lets its events run between them: the progress bar moves
+// through the model test, the bars and the false alarm, and a fit or a miss pressed meanwhile is
+// not taken (the running fit ends as it would have), whatever the number of threads.
+TEST(MainFormErrorBarsTest, TheWindowFollowsTheDrawsAndTakesNoSecondFitMeanwhile) {
+    Timed t;
+    measure(t, true);
+    TForm1& f = *t.f;
+    f.errorDraws.threads = 1;
+    f.Button18Click();
+    ASSERT_TRUE(f.simulatedErrors().done);
+    const SimulatedErrors alone = f.simulatedErrors();
+    const double alarmAlone = f.falseAlarm().probability;
+    const double modelAlone = f.modelFit().probability;
+
+    f.errorDraws.threads = 3;
+    std::vector<int> positions;
+    int pressed = 0;
+    t.port.onProcessEvents = [&] {
+        positions.push_back(f.ProgressBar1.position);
+        EXPECT_TRUE(f.fitInProgress());
+        if (f.ProgressBar1.position > 50 && pressed < 2) {
+            ++pressed;
+            f.Button18Click();
+            f.Button21Click();
+        }
+    };
+    f.Button18Click();
+    t.port.onProcessEvents = nullptr;
+    EXPECT_EQ(pressed, 2);
+    EXPECT_FALSE(f.fitInProgress());
+    EXPECT_EQ(f.missDrop(), 0) << "the miss was not taken";
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    for (int stretch : {10, 50, 95}) {
+        SCOPED_TRACE(stretch);
+        EXPECT_TRUE(std::any_of(positions.begin(), positions.end(), [&](int p) { return std::abs(p - stretch) <= 5; }));
+    }
+    EXPECT_EQ(f.simulatedErrors().errorsMs, alone.errorsMs);
+    EXPECT_EQ(f.falseAlarm().probability, alarmAlone);
+    EXPECT_EQ(f.modelFit().probability, modelAlone);
+    EXPECT_EQ(f.ProgressBar1.position, 100);
+}
+
+// Closing the window while the draws run stops them: the fit ends without the figures it did not
+// finish, and the next fit draws them all again.
+TEST(MainFormErrorBarsTest, ClosingTheWindowStopsTheDraws) {
+    Timed t;
+    measure(t, true);
+    TForm1& f = *t.f;
+    bool closed = false;
+    t.port.onProcessEvents = [&] {
+        if (!closed && f.ProgressBar1.position >= 30) {
+            closed = true;
+            f.FormClose();
+        }
+    };
+    f.Button18Click();
+    t.port.onProcessEvents = nullptr;
+    ASSERT_TRUE(closed);
+    EXPECT_TRUE(f.fitOutcome().fitted);
+    EXPECT_TRUE(f.modelFit().done) << "finished before the window closed";
+    EXPECT_FALSE(f.simulatedErrors().done);
+    EXPECT_FALSE(f.falseAlarm().done);
+    EXPECT_FALSE(f.fitInProgress());
+    f.Button18Click();
+    EXPECT_TRUE(f.simulatedErrors().done);
+    EXPECT_TRUE(f.falseAlarm().done);
+}
+
+// The configuration names the draws' threads; without a usable number they take every core.
+TEST(MainFormErrorBarsTest, TheConfigurationSetsTheDrawsThreads) {
+    for (const auto& [line, threads] : std::vector<std::pair<std::string, int>>{
+             {"  [DrawThreads] 3", 3}, {"  [DrawThreads] 0", 0}, {"  [DrawThreads] many", 0}, {"", 0}}) {
+        test::TempDir folder;
+        std::vector<std::string> lines = defaultConfigLines();
+        if (!line.empty()) lines.push_back(line);
+        std::string text;
+        for (const auto& l : lines) text += l + "\r\n";
+        test::writeBytes(folder / "OrvConfig.txt", text);
+        ui::ScriptedUiPort port;
+        ui::OrvantaWindows windows(port, folder.path());
+        EXPECT_EQ(windows.form1.errorDraws.threads, threads) << line;
+    }
 }
 
 } // namespace
