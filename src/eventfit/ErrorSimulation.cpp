@@ -21,7 +21,11 @@ namespace {
 // gives the same draws on every platform.
 class Normal {
 public:
-    explicit Normal(std::uint64_t seed) : engine_(seed) {}
+    explicit Normal(std::uint64_t seed = 0) : engine_(seed) {}
+    void reseed(std::uint64_t seed) {
+        engine_.seed(seed);
+        spare_ = false;
+    }
     double operator()() {
         if (spare_) {
             spare_ = false;
@@ -262,6 +266,48 @@ std::int32_t DrawFitter::bestShift(std::span<const double> z, double amplitude) 
     return best;
 }
 
+template <std::size_t N>
+void DrawFitter::bestShiftsOf(const std::span<const double>* z, const double* amplitude, std::int32_t* out) const {
+    // The same sums, term by term in the same order, as bestShift makes for each curve alone: the
+    // table is read once for all N curves instead of once for each.
+    std::array<double, N> bestValue, a2;
+    for (std::size_t c = 0; c < N; ++c) {
+        out[c] = from_;
+        bestValue[c] = std::numeric_limits<double>::infinity();
+        a2[c] = amplitude[c] * amplitude[c];
+    }
+    for (std::size_t b = 0; b < blocks_; ++b) {
+        const double* block = table_.data() + b * lanes * points_;
+        Lanes dot[N];
+        for (std::size_t c = 0; c < N; ++c) dot[c] = Lanes{0, 0, 0, 0};
+        for (std::size_t p = 0; p < points_; ++p) {
+            Lanes m;
+            __builtin_memcpy(&m, block + p * lanes, sizeof m);
+            for (std::size_t c = 0; c < N; ++c) {
+                const double zp = z[c][p];
+                dot[c] += m * Lanes{zp, zp, zp, zp};
+            }
+        }
+        for (std::size_t c = 0; c < N; ++c) {
+            for (std::size_t l = 0; l < lanes; ++l) {
+                const std::size_t k = b * lanes + l;
+                const double value = a2[c] * squares_[k] - 2 * amplitude[c] * dot[c][l];
+                if (value < bestValue[c]) {
+                    bestValue[c] = value;
+                    out[c] = from_ + static_cast<std::int32_t>(k);
+                }
+            }
+        }
+    }
+}
+
+void DrawFitter::bestShifts(std::span<const std::span<const double>> z, std::span<const double> amplitude,
+                            std::span<std::int32_t> out) const {
+    std::size_t c = 0;
+    for (; c + 4 <= z.size(); c += 4) bestShiftsOf<4>(z.data() + c, amplitude.data() + c, out.data() + c);
+    for (; c < z.size(); ++c) out[c] = bestShift(z[c], amplitude[c]);
+}
+
 namespace {
 
 // The disks the edge is tried with and the truths take may be crossed more slowly than the model's
@@ -364,9 +410,9 @@ public:
 
     // Draws a curve about `truth` with noise the measurement allows and fits it as the real one.
     // The curve is left in scratch.curve, and over the fit range less its own low level (as its
-    // fit took it) in scratch.z.
-    Drawn draw(Normal& normal, const std::vector<double>& truth, const MeasuredNoise& measured, double noiseFactor,
-               const DrawFitter& fitter, Scratch& scratch) const {
+    // fit takes it) in scratch.z; the shift is left to the fitter (drawBatch).
+    Drawn drawCurve(Normal& normal, const std::vector<double>& truth, const MeasuredNoise& measured,
+                    double noiseFactor, Scratch& scratch) const {
         // Each draw's noise is one the measurement could have come from: its two sigmas and its
         // correlation drawn about the measured ones by how well the ranges fix them.
         const double hiNoise = noiseFactor * hiSigma_ * plausibleSigmaFactor(normal, hiCount_);
@@ -396,8 +442,35 @@ public:
         out.loSigma = d_ ? postSigma : preSigma;
         std::vector<double>& z = scratch.z;
         for (std::size_t p = 0; p < z.size(); ++p) z[p] = curve[at(ends_.fitFirst) + p] - out.lo;
-        out.shift = fitter.bestShift(z, out.hi - out.lo);
         return out;
+    }
+
+    // Draws `count` (at most drawBatch) curves, draw k with `normals[k]` about truthOf(k), and fits
+    // them together.
+    static constexpr std::size_t drawBatch = 4;
+    struct Batch {
+        std::array<Scratch, drawBatch> scratch;
+        std::array<Normal, drawBatch> normals;
+        std::array<Drawn, drawBatch> drawn;
+    };
+    template <typename TruthOf>
+    void drawBatchOf(Batch& batch, std::size_t count, const TruthOf& truthOf, const MeasuredNoise& measured,
+                     double noiseFactor, const DrawFitter& fitter) const {
+        std::array<std::span<const double>, drawBatch> z;
+        std::array<double, drawBatch> amplitude;
+        std::array<std::int32_t, drawBatch> shift;
+        for (std::size_t k = 0; k < count; ++k) {
+            batch.drawn[k] = drawCurve(batch.normals[k], truthOf(k), measured, noiseFactor, batch.scratch[k]);
+            z[k] = batch.scratch[k].z;
+            amplitude[k] = batch.drawn[k].hi - batch.drawn[k].lo;
+        }
+        fitter.bestShifts(std::span(z).first(count), std::span(amplitude).first(count), std::span(shift).first(count));
+        for (std::size_t k = 0; k < count; ++k) batch.drawn[k].shift = shift[k];
+    }
+    Batch batch() const {
+        Batch b;
+        for (Scratch& s : b.scratch) s = scratch();
+        return b;
     }
 
     // The chi-square of a curve over the frames across the event against lo + (hi - lo) x the
@@ -462,6 +535,26 @@ DrawRun drawRunOf(const ErrorDrawSettings& settings, const DrawProgress& progres
     return run;
 }
 
+// Draws 0 .. count - 1 handed out DrawBench::drawBatch at a time: body(first, n, worker) draws
+// first .. first + n - 1. The progress is still told in draws.
+int batchWorkers(std::int32_t count, const DrawRun& run) {
+    const auto size = std::int32_t(DrawBench::drawBatch);
+    return drawWorkers((count + size - 1) / size, run);
+}
+bool forEachBatch(std::int32_t count, DrawRun run, const std::function<void(std::int32_t, std::size_t, int)>& body) {
+    const auto size = std::int32_t(DrawBench::drawBatch);
+    if (run.progress) {
+        run.progress = [told = run.progress, count, size](std::int32_t done, std::int32_t) {
+            told(std::min(count, done * size), count);
+        };
+        run.progressEvery = std::max(1, run.progressEvery / size);
+    }
+    return forEachDraw((count + size - 1) / size, run, [&](std::int32_t b, int worker) {
+        const std::int32_t first = b * size;
+        body(first, std::size_t(std::min(size, count - first)), worker);
+    });
+}
+
 void fillIntervals(SimulatedErrors& out) {
     std::vector<double> sorted = out.errorsMs;
     std::sort(sorted.begin(), sorted.end());
@@ -498,13 +591,17 @@ ModelFitTest testModelFit(const FrameArray& frames, std::int32_t e, EventKind ki
     const DrawRun run = drawRunOf(drawSettings, progress);
     const DrawFitter fitter(model, bench.offsets());
     const std::vector<double> truth = bench.truthOf(model, {}, outcome.bestShift);
-    std::vector<DrawBench::Scratch> scratch(std::size_t(drawWorkers(count, run)), bench.scratch());
+    std::vector<DrawBench::Batch> batches(std::size_t(batchWorkers(count, run)), bench.batch());
     std::vector<double> drawn(static_cast<std::size_t>(count));
-    const bool finished = forEachDraw(count, run, [&](std::int32_t k, int worker) {
-        Normal normal(drawSeed(drawSettings.seed, modelTestStream, k));
-        DrawBench::Scratch& s = scratch[std::size_t(worker)];
-        const DrawBench::Drawn d = bench.draw(normal, truth, measured, 1.0, fitter, s);
-        drawn[std::size_t(k)] = bench.windowChi2(s.curve, d.hi, d.lo, d.hiSigma, d.loSigma, d.shift, modelAt);
+    const bool finished = forEachBatch(count, run, [&](std::int32_t first, std::size_t n, int worker) {
+        DrawBench::Batch& b = batches[std::size_t(worker)];
+        for (std::size_t k = 0; k < n; ++k) b.normals[k].reseed(drawSeed(drawSettings.seed, modelTestStream, first + std::int32_t(k)));
+        bench.drawBatchOf(b, n, [&](std::size_t) -> const std::vector<double>& { return truth; }, measured, 1.0, fitter);
+        for (std::size_t k = 0; k < n; ++k) {
+            const DrawBench::Drawn& d = b.drawn[k];
+            drawn[std::size_t(first) + k] =
+                bench.windowChi2(b.scratch[k].curve, d.hi, d.lo, d.hiSigma, d.loSigma, d.shift, modelAt);
+        }
     });
     if (!finished) return ModelFitTest{};
     std::int32_t reached = 0;
@@ -758,25 +855,32 @@ SimulatedErrors simulateFitErrors(std::int32_t e, EventKind kind, const RangeEnd
 
     const DrawFitter fitter(model, bench.offsets());
     run.progress = progress;
-    std::vector<DrawBench::Scratch> scratch(std::size_t(drawWorkers(count, run)), bench.scratch());
+    std::vector<DrawBench::Batch> batches(std::size_t(batchWorkers(count, run)), bench.batch());
     out.errorsMs.assign(std::size_t(count), 0.0);
-    const bool finished = forEachDraw(count, run, [&](std::int32_t draw, int worker) {
-        Normal normal(drawSeed(drawSettings.seed, barsStream, draw));
-        DrawBench::Scratch& s = scratch[std::size_t(worker)];
-        const std::size_t disk = diskOf[std::size_t(draw)];
-        const std::vector<double>& truth = truths[(std::size_t(draw) % colours.size()) * disks + disk];
-        const DrawBench::Drawn drawn = bench.draw(normal, truth, measured, out.noiseFactor, fitter, s);
-        // Fitted less true, in shifts.
-        std::int32_t error = drawn.shift - truthShifts[disk];
-        if (!kernels[disk].empty()) {
-            const std::int32_t diskShift = diskFitters[disk]->bestShift(s.z, drawn.hi - drawn.lo);
-            error = (outcome.bestShift - truthShifts[disk]) + (diskShift - truthShifts[disk]);
+    const auto truthOf = [&](std::int32_t draw) -> const std::vector<double>& {
+        return truths[(std::size_t(draw) % colours.size()) * disks + diskOf[std::size_t(draw)]];
+    };
+    const bool finished = forEachBatch(count, run, [&](std::int32_t first, std::size_t n, int worker) {
+        DrawBench::Batch& b = batches[std::size_t(worker)];
+        for (std::size_t k = 0; k < n; ++k) b.normals[k].reseed(drawSeed(drawSettings.seed, barsStream, first + std::int32_t(k)));
+        bench.drawBatchOf(b, n, [&](std::size_t k) -> const std::vector<double>& { return truthOf(first + std::int32_t(k)); },
+                          measured, out.noiseFactor, fitter);
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::int32_t draw = first + std::int32_t(k);
+            const DrawBench::Drawn& drawn = b.drawn[k];
+            const std::size_t disk = diskOf[std::size_t(draw)];
+            // Fitted less true, in shifts.
+            std::int32_t error = drawn.shift - truthShifts[disk];
+            if (!kernels[disk].empty()) {
+                const std::int32_t diskShift = diskFitters[disk]->bestShift(b.scratch[k].z, drawn.hi - drawn.lo);
+                error = (outcome.bestShift - truthShifts[disk]) + (diskShift - truthShifts[disk]);
+            }
+            // D: the event time is the reference less the shift; R: plus the shift.
+            double errorMs = double(error) * 0.1 * (d ? -1.0 : 1.0);
+            // The frame times' own error moves the event's UTC time with it.
+            if (timeBase > 0) errorMs += timeBase * b.normals[k]();
+            out.errorsMs[std::size_t(draw)] = errorMs;
         }
-        // D: the event time is the reference less the shift; R: plus the shift.
-        double errorMs = double(error) * 0.1 * (d ? -1.0 : 1.0);
-        // The frame times' own error moves the event's UTC time with it.
-        if (timeBase > 0) errorMs += timeBase * normal();
-        out.errorsMs[std::size_t(draw)] = errorMs;
     });
     if (!finished) return SimulatedErrors{};
     fillIntervals(out);

@@ -114,9 +114,17 @@ public:
     // The shift with the least squared misfit of lo + amplitude x model to lo + z (z = values - lo);
     // the lower shift on a tie.
     std::int32_t bestShift(std::span<const double> z, double amplitude) const;
+    // The same for several curves at once (out[c] = bestShift(z[c], amplitude[c])), the table read
+    // once for every four of them: the table is larger than a core's cache, and reading it is most
+    // of a draw's time.
+    void bestShifts(std::span<const std::span<const double>> z, std::span<const double> amplitude,
+                    std::span<std::int32_t> out) const;
     std::size_t points() const { return points_; }
 
 private:
+    template <std::size_t N>
+    void bestShiftsOf(const std::span<const double>* z, const double* amplitude, std::int32_t* out) const;
+
     std::int32_t from_ = -maxShift;
     std::size_t shifts_ = shiftCount, blocks_ = 0;
     std::size_t points_ = 0;
