@@ -678,7 +678,6 @@ int runReduce(const std::vector<std::string>& words, const CliContext& context) 
     }
 
     // The events: found in the light curve, or where they were given.
-    JsonWriter search;
     std::optional<EventSearch> found;
     if (findEvents) {
         found = findEventsInRun(form, defaults, events);
