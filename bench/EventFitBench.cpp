@@ -1,6 +1,9 @@
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "base/Numeric.h"
@@ -102,6 +105,19 @@ ErrorDrawSettings drawsOn(const benchmark::State& state) {
     return draws;
 }
 
+// The table the draws are fitted against: the model at each of the 20,001 shifts and 41 frames,
+// filled on state.range(0) threads.
+void BM_DrawFitterTable(benchmark::State& state) {
+    const BenchEvent event;
+    std::vector<double> offsets;
+    for (std::int32_t i = event.ends.fitFirst; i <= event.ends.fitLast; ++i) offsets.push_back(intervalMs * (i - 100) * 10.0);
+    for (auto _ : state) {
+        const DrawFitter fitter(event.model, offsets, int(state.range(0)));
+        benchmark::DoNotOptimize(fitter.points());
+    }
+}
+BENCHMARK(BM_DrawFitterTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(1)->Arg(2);
+
 // Simulated error bars of one event: 1,000 noisy curves drawn from the fit, each fitted again.
 void BM_SimulatedErrorBars1000Draws(benchmark::State& state) {
     const BenchEvent event;
@@ -144,6 +160,26 @@ void BM_FalseAlarm1000Draws(benchmark::State& state) {
 }
 BENCHMARK(BM_FalseAlarm1000Draws)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(1)->Arg(2)->Arg(0);
 
+// Wall time of the stages of an event, summed over a benchmark's iterations.
+class PhaseClock {
+public:
+    void start() { last_ = std::chrono::steady_clock::now(); }
+    void lap(const char* name) {
+        const auto now = std::chrono::steady_clock::now();
+        auto& total = totals_[name];
+        total += std::chrono::duration<double, std::milli>(now - last_).count();
+        last_ = now;
+    }
+    void report(benchmark::State& state) const {
+        for (const auto& [name, ms] : totals_)
+            state.counters[name] = benchmark::Counter(ms / double(state.iterations()));
+    }
+
+private:
+    std::chrono::steady_clock::time_point last_;
+    std::map<std::string, double> totals_;
+};
+
 // All a fit button does for one event, as the window does it without a prediction: the model
 // built and fitted, the model test, the star colours the truths take, the disks of 0 .. 2.0 mas
 // laid over the edge, the 1,000 draws of the bars with those colours and disks, and the false
@@ -161,26 +197,36 @@ void BM_EventFitAndDraws(benchmark::State& state) {
         event.levels = computeLevels(event.frames, event.ends, 1.0).value();
     }
     const ErrorDrawSettings draws = drawsOn(state);
+    // Each stage's time, summed over the iterations and shown per event beside the whole.
+    PhaseClock clock;
     for (auto _ : state) {
+        clock.start();
         event.model.buildModel(benchInputs());
         const FitOutcome outcome = event.fit();
         const MeasuredNoise noise = measureNoise(event.frames, 100, EventKind::D, event.ranges, 0, 200);
+        clock.lap("fit_ms");
         const ModelFitTest test = testModelFit(event.frames, 100, EventKind::D, event.ends, event.levels, event.model,
                                                event.settings, outcome, noise, draws);
+        clock.lap("test_ms");
         std::vector<double> colourTruths = {0.45, 0.65, 0.85};
         if (test.fails()) colourTruths.assign(unknownColourSpread.begin(), unknownColourSpread.end());
         const std::vector<DiffractionModel> colours = colourModels(event.model.inputs(), colourTruths, draws);
+        clock.lap("colours_ms");
         const EdgeSmoothing edge = measureEdgeSmoothing(event.frames, 100, EventKind::D, event.ends, event.levels,
                                                         event.model, event.settings, outcome, noise, 2.0, draws);
+        clock.lap("disks_ms");
         DrawTruths truths{&edge};
         if (test.fails() && test.drawnMean > 0 && edge.bestWindowChi2 > test.drawnLimit)
             truths.noiseFactor = std::sqrt(edge.bestWindowChi2 / test.drawnMean);
         const SimulatedErrors bars = simulateFitErrors(100, EventKind::D, event.ends, event.levels, event.model,
                                                        event.settings, outcome, noise, draws, {}, colours, truths);
+        clock.lap("bars_ms");
         const FalseAlarm alarm =
             falseAlarmProbability(event.frames, 100, EventKind::D, event.ranges, 0, 200, noise, draws);
+        clock.lap("alarm_ms");
         benchmark::DoNotOptimize(bars.intervals[0].minusMs + alarm.probability);
     }
+    clock.report(state);
 }
 BENCHMARK(BM_EventFitAndDraws)
     ->Unit(benchmark::kMillisecond)

@@ -218,25 +218,40 @@ MeasuredNoise measureNoise(const FrameArray& frames, std::int32_t e, EventKind k
 typedef double Lanes __attribute__((vector_size(32)));
 constexpr std::size_t lanes = 4;
 
-DrawFitter::DrawFitter(const DiffractionModel& model, std::span<const double> offsets)
-    : DrawFitter([&model](std::int64_t step) { return model.modelAt(step); }, offsets, -maxShift, maxShift) {}
+DrawFitter::DrawFitter(const DiffractionModel& model, std::span<const double> offsets, int threads)
+    : DrawFitter([&model](std::int64_t step) { return model.modelAt(step); }, offsets, -maxShift, maxShift, threads) {}
 
 DrawFitter::DrawFitter(const std::function<double(std::int64_t)>& modelAt, std::span<const double> offsets,
-                       std::int32_t fromShift, std::int32_t toShift)
+                       std::int32_t fromShift, std::int32_t toShift, int threads)
     : from_(fromShift), shifts_(toShift >= fromShift ? std::size_t(toShift - fromShift + 1) : 0),
-      blocks_((shifts_ + lanes - 1) / lanes), points_(offsets.size()), table_(blocks_ * lanes * offsets.size(), 0.0),
+      blocks_((shifts_ + lanes - 1) / lanes), points_(offsets.size()),
+      table_(new double[blocks_ * lanes * offsets.size()]),
       squares_(blocks_ * lanes, std::numeric_limits<double>::infinity()) {
-    for (std::size_t k = 0; k < shifts_; ++k) {
-        const std::int32_t s = from_ + std::int32_t(k);
-        double* block = table_.data() + (k / lanes) * lanes * points_;
-        double sq = 0;
-        for (std::size_t p = 0; p < points_; ++p) {
-            const double m = modelAt(nearest(double(s) + offsets[p]));
-            block[p * lanes + k % lanes] = m;
-            sq += m * m;
+    // Blocks of shifts in chunks; each value depends on its shift and frame alone. The padding
+    // after the last shift holds zeros.
+    constexpr std::size_t chunkBlocks = 128;
+    const std::size_t chunks = (blocks_ + chunkBlocks - 1) / chunkBlocks;
+    DrawRun run;
+    run.threads = threads;
+    forEachDraw(std::int32_t(chunks), run, [&](std::int32_t chunk, int) {
+        const std::size_t firstBlock = std::size_t(chunk) * chunkBlocks;
+        const std::size_t lastBlock = std::min(blocks_, firstBlock + chunkBlocks);
+        for (std::size_t k = firstBlock * lanes; k < lastBlock * lanes; ++k) {
+            double* block = table_.get() + (k / lanes) * lanes * points_;
+            if (k >= shifts_) {
+                for (std::size_t p = 0; p < points_; ++p) block[p * lanes + k % lanes] = 0;
+                continue;
+            }
+            const std::int32_t s = from_ + std::int32_t(k);
+            double sq = 0;
+            for (std::size_t p = 0; p < points_; ++p) {
+                const double m = modelAt(nearest(double(s) + offsets[p]));
+                block[p * lanes + k % lanes] = m;
+                sq += m * m;
+            }
+            squares_[k] = sq;
         }
-        squares_[k] = sq;
-    }
+    });
 }
 
 std::int32_t DrawFitter::bestShift(std::span<const double> z, double amplitude) const {
@@ -246,7 +261,7 @@ std::int32_t DrawFitter::bestShift(std::span<const double> z, double amplitude) 
     double bestValue = std::numeric_limits<double>::infinity();
     const double a2 = amplitude * amplitude;
     for (std::size_t b = 0; b < blocks_; ++b) {
-        const double* block = table_.data() + b * lanes * points_;
+        const double* block = table_.get() + b * lanes * points_;
         Lanes dot = {0, 0, 0, 0};
         for (std::size_t p = 0; p < points_; ++p) {
             Lanes m;
@@ -277,7 +292,7 @@ void DrawFitter::bestShiftsOf(const std::span<const double>* z, const double* am
         a2[c] = amplitude[c] * amplitude[c];
     }
     for (std::size_t b = 0; b < blocks_; ++b) {
-        const double* block = table_.data() + b * lanes * points_;
+        const double* block = table_.get() + b * lanes * points_;
         Lanes dot[N];
         for (std::size_t c = 0; c < N; ++c) dot[c] = Lanes{0, 0, 0, 0};
         for (std::size_t p = 0; p < points_; ++p) {
@@ -589,7 +604,7 @@ ModelFitTest testModelFit(const FrameArray& frames, std::int32_t e, EventKind ki
     // Half as many draws as the error bars take: the chance matters near 1 %, where that is plenty.
     const std::int32_t count = std::max(100, drawSettings.draws / 2);
     const DrawRun run = drawRunOf(drawSettings, progress);
-    const DrawFitter fitter(model, bench.offsets());
+    const DrawFitter fitter(model, bench.offsets(), drawSettings.threads);
     const std::vector<double> truth = bench.truthOf(model, {}, outcome.bestShift);
     std::vector<DrawBench::Batch> batches(std::size_t(batchWorkers(count, run)), bench.batch());
     std::vector<double> drawn(static_cast<std::size_t>(count));
@@ -853,7 +868,7 @@ SimulatedErrors simulateFitErrors(std::int32_t e, EventKind kind, const RangeEnd
     });
     if (!prepared) return SimulatedErrors{};
 
-    const DrawFitter fitter(model, bench.offsets());
+    const DrawFitter fitter(model, bench.offsets(), drawSettings.threads);
     run.progress = progress;
     std::vector<DrawBench::Batch> batches(std::size_t(batchWorkers(count, run)), bench.batch());
     out.errorsMs.assign(std::size_t(count), 0.0);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -107,10 +108,12 @@ MeasuredNoise measureNoise(const FrameArray& frames, std::int32_t eventFrame, Ev
 class DrawFitter {
 public:
     // `offsets` are the fit range's frames as model steps from the event frame (as the fit takes them).
-    DrawFitter(const DiffractionModel& model, std::span<const double> offsets);
-    // Any pattern (its value at a model step), tried at the shifts fromShift .. toShift only.
+    // The table is filled on `threads` threads (0: every core); it is the same on any number.
+    DrawFitter(const DiffractionModel& model, std::span<const double> offsets, int threads = 1);
+    // Any pattern (its value at a model step, callable from several threads at once), tried at the
+    // shifts fromShift .. toShift only.
     DrawFitter(const std::function<double(std::int64_t)>& modelAt, std::span<const double> offsets,
-               std::int32_t fromShift, std::int32_t toShift);
+               std::int32_t fromShift, std::int32_t toShift, int threads = 1);
     // The shift with the least squared misfit of lo + amplitude x model to lo + z (z = values - lo);
     // the lower shift on a tie.
     std::int32_t bestShift(std::span<const double> z, double amplitude) const;
@@ -128,7 +131,9 @@ private:
     std::int32_t from_ = -maxShift;
     std::size_t shifts_ = shiftCount, blocks_ = 0;
     std::size_t points_ = 0;
-    std::vector<double> table_;   // shiftCount x points, the model at each shift and frame
+    // shiftCount x points, the model at each shift and frame; left uninitialised until filled, so
+    // that each thread first touches the pages it fills
+    std::unique_ptr<double[]> table_;
     std::vector<double> squares_; // per shift, the sum of squares of its row
 };
 

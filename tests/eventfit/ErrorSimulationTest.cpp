@@ -117,6 +117,32 @@ TEST(ErrorSimulationTest, TheDrawFitterFindsTheShiftOfTheRealFit) {
         }
         const DrawFitter fitter(testModel(), offsets);
         EXPECT_EQ(fitter.bestShift(z, f.outcome.hi - f.outcome.lo), f.outcome.bestShift) << seed;
+        // Its table filled on three threads is the same table.
+        const DrawFitter threaded(testModel(), offsets, 3);
+        EXPECT_EQ(threaded.bestShift(z, f.outcome.hi - f.outcome.lo), f.outcome.bestShift) << seed;
+    }
+}
+
+TEST(ErrorSimulationTest, AFitterFilledOnSeveralThreadsFindsEveryShiftItTries) {
+    // 1,031 shifts, handed to the threads in parts; the last block of four holds one shift and
+    // three of padding, which never win. A noise-free curve at each shift is found at that shift.
+    const DiffractionModel& model = testModel();
+    const auto at = [&model](std::int64_t step) { return model.modelAt(step); };
+    std::vector<double> offsets;
+    for (int i = -20; i <= 20; ++i) offsets.push_back(interval * i * 10);
+    std::vector<DrawFitter> fitters;
+    for (int threads : {1, 2, 3}) fitters.emplace_back(at, offsets, -500, 530, threads);
+    std::vector<double> z(offsets.size());
+    for (std::int32_t truth = -500; truth <= 530; ++truth) {
+        for (std::size_t p = 0; p < offsets.size(); ++p) z[p] = 800 * model.modelAt(nearest(double(truth) + offsets[p]));
+        for (std::size_t f = 0; f < fitters.size(); ++f) {
+            ASSERT_EQ(fitters[f].bestShift(z, 800), truth) << f;
+            std::array<std::span<const double>, 5> curves{z, z, z, z, z};
+            std::array<double, 5> amplitudes{800, 800, 800, 800, 800};
+            std::array<std::int32_t, 5> shifts{};
+            fitters[f].bestShifts(curves, amplitudes, shifts);
+            for (std::int32_t shift : shifts) ASSERT_EQ(shift, truth) << f;
+        }
     }
 }
 
