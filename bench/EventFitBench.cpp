@@ -9,6 +9,7 @@
 #include "base/Numeric.h"
 #include "eventfit/ErrorSimulation.h"
 #include "eventfit/EventFit.h"
+#include "eventfit/EventSearch.h"
 
 namespace {
 
@@ -234,5 +235,23 @@ BENCHMARK(BM_EventFitAndDraws)
     ->Iterations(3)
     ->ArgNames({"threads", "disk"})
     ->ArgsProduct({{1, 2, 0}, {0, 1}});
+
+// --find-events on a light curve of 20,000 frames (11 minutes at 29.97 fps): the likeliest drop
+// and the noise draws that tell whether it could be noise, on state.range(0) threads.
+void BM_EventSearch20000Frames(benchmark::State& state) {
+    std::vector<double> values(20000);
+    std::uint64_t seed = 11;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        values[i] = (i >= 9000 && i < 9040 ? 0.2 : 1.0) + 0.3 * (double(seed >> 40) / double(1ULL << 24) - 0.5);
+    }
+    EventSearchSettings settings;
+    settings.threads = int(state.range(0));
+    for (auto _ : state) {
+        const EventSearch found = searchEvent(values, settings);
+        benchmark::DoNotOptimize(found.probability);
+    }
+}
+BENCHMARK(BM_EventSearch20000Frames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Arg(1)->Arg(2);
 
 } // namespace

@@ -390,7 +390,9 @@ EventSearch findEventsInRun(const ui::TForm1& form, const EventRequest& defaults
     std::vector<double> values;
     for (std::int32_t i = first; i <= last && i < std::int32_t(state.frames.size()); ++i)
         values.push_back(state.frameRecord(i).object(1).netSignal);
-    const EventSearch found = searchEvent(values);
+    EventSearchSettings search;
+    search.threads = form.errorDraws.threads;
+    const EventSearch found = searchEvent(values, search);
     if (!found.found) return found;
     // The disappearance's edge lies in the first dark frame or just before it; the reappearance's in
     // the first frame lit again. The fit finds each within its frame.

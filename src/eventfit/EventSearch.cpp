@@ -6,6 +6,8 @@
 #include <random>
 #include <vector>
 
+#include "eventfit/DrawPool.h"
+
 namespace orv {
 
 namespace {
@@ -123,36 +125,43 @@ EventSearch searchEvent(std::span<const double> input, const EventSearchSettings
     out.statistic = box.score / out.sigma;
     if (settings.draws <= 0) return out; // where the drop is, without the chance that it is noise
 
-    // Curves of noise alone, correlated as the measured one, searched and scaled the same way.
-    std::mt19937_64 engine(settings.seed);
-    const auto gauss = [&engine] {
-        // Box-Muller from the engine's own bits, the same on every platform.
-        const double u1 = (double(engine() >> 11) + 1.0) * 0x1.0p-53;
-        const double u2 = double(engine() >> 11) * 0x1.0p-53;
-        return std::sqrt(-2.0 * std::log(u1)) * std::cos(6.283185307179586 * u2);
-    };
+    // Curves of noise alone, correlated as the measured one, searched and scaled the same way. Each
+    // draw seeds its own generator from its index and keeps its result in its own place, so the
+    // chance is the same on any number of threads.
     const double rho = out.rho;
     const double innovation = std::sqrt(1.0 - rho * rho);
     // A long curve costs its length times the lengths tried for every draw: fewer draws then.
     const double work = double(n) * double(lengths.size());
     const std::int32_t draws =
         std::max<std::int32_t>(std::min<std::int32_t>(settings.draws, std::int32_t(4e8 / std::max(work, 1.0))), 50);
-    std::vector<double> curve(values.size()), nullStats;
-    nullStats.reserve(std::size_t(draws));
-    std::int32_t reached = 0;
-    for (std::int32_t k = 0; k < draws; ++k) {
+    DrawRun run;
+    run.threads = settings.threads;
+    struct Scratch {
+        std::vector<double> curve, prefix;
+    };
+    std::vector<Scratch> scratch(std::size_t(drawWorkers(draws, run)), Scratch{std::vector<double>(values.size()), {}});
+    std::vector<double> nullStats(static_cast<std::size_t>(draws));
+    forEachDraw(draws, run, [&](std::int32_t k, int worker) {
+        std::mt19937_64 engine(drawSeed(settings.seed, 0, k));
+        const auto gauss = [&engine] {
+            // Box-Muller from the engine's own bits, the same on every platform.
+            const double u1 = (double(engine() >> 11) + 1.0) * 0x1.0p-53;
+            const double u2 = double(engine() >> 11) * 0x1.0p-53;
+            return std::sqrt(-2.0 * std::log(u1)) * std::cos(6.283185307179586 * u2);
+        };
+        Scratch& own = scratch[std::size_t(worker)];
         double x = gauss();
-        for (double& v : curve) {
+        for (double& v : own.curve) {
             v = x;
             x = rho * x + innovation * gauss();
         }
-        const Box b = bestBox(curve, lengths, prefix);
+        const Box b = bestBox(own.curve, lengths, own.prefix);
         double sigma = 0, r = 0;
-        noiseAway(curve, b, sigma, r);
-        const double stat = sigma > 0 ? b.score / sigma : 0;
-        nullStats.push_back(stat);
-        if (stat >= out.statistic) ++reached;
-    }
+        noiseAway(own.curve, b, sigma, r);
+        nullStats[std::size_t(k)] = sigma > 0 ? b.score / sigma : 0;
+    });
+    std::int32_t reached = 0;
+    for (double stat : nullStats) reached += stat >= out.statistic;
     out.draws = draws;
     out.probability = double(reached + 1) / double(draws + 1);
     out.found = out.probability <= settings.limit && box.drop > 0;

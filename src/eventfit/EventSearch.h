@@ -27,6 +27,7 @@ struct EventSearchSettings {
     double limit = 0.01; // the false-alarm chance a drop must stay below to count
     std::int32_t draws = 200; // 0: only where the likeliest drop lies, not whether it could be noise
     std::uint64_t seed = 0x6f72766e74u;
+    int threads = 0; // the draws run on this many threads (0: every core); the chance is the same
 };
 
 // Searches `values` (a run's light, frame after frame, missing frames left out).

@@ -47,5 +47,20 @@ TEST(EventSearchTest, FindsShortAndLongEventsAndKeepsToTheLimitWithoutOne) {
     EXPECT_FALSE(searchEvent(withNan).found);
 }
 
+// The noise draws give the same chance to the bit on one thread and on three.
+TEST(EventSearchTest, TheChanceIsTheSameOnOneThreadAndOnThree) {
+    for (const std::vector<double>& values : {noisyCurve(400, 150, 8, 0.35, 0.12, 5), noisyCurve(250, 0, 0, 0, 0.1, 6)}) {
+        EventSearchSettings one{0.01, 120, 99, 1}, three{0.01, 120, 99, 3};
+        const EventSearch a = searchEvent(values, one), b = searchEvent(values, three);
+        ASSERT_TRUE(a.done);
+        EXPECT_EQ(a.draws, 120);
+        EXPECT_EQ(a.draws, b.draws);
+        EXPECT_EQ(a.probability, b.probability);
+        EXPECT_EQ(a.smallestDetectableDrop, b.smallestDetectableDrop);
+        EXPECT_EQ(a.found, b.found);
+        EXPECT_GT(a.smallestDetectableDrop, 0);
+    }
+}
+
 } // namespace
 } // namespace orv
