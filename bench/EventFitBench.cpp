@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <map>
@@ -184,49 +185,55 @@ private:
 // All a fit button does for one event, as the window does it without a prediction: the model
 // built and fitted, the model test, the star colours the truths take, the disks of 0 .. 2.0 mas
 // laid over the edge, the 1,000 draws of the bars with those colours and disks, and the false
-// alarm. With range(1) the measured edge is that of a 1.5 mas star, which the point model does
-// not fit: the truths then take every colour and the noise is widened.
-void BM_EventFitAndDraws(benchmark::State& state) {
+// alarm. With `disk` the measured edge is that of a 1.5 mas star, which the point model does not
+// fit: the truths then take every colour and the noise is widened.
+BenchEvent eventOf(bool disk) {
     BenchEvent event;
-    if (state.range(1) != 0) {
+    if (disk) {
         ModelInputs in = benchInputs();
         in.diameterMas = 1.5;
-        DiffractionModel disk;
-        disk.buildModel(in);
-        event.frames = benchFrames(disk);
+        DiffractionModel star;
+        star.buildModel(in);
+        event.frames = benchFrames(star);
         event.ends = computeRanges(event.frames, 100, event.ranges);
         event.levels = computeLevels(event.frames, event.ends, 1.0).value();
     }
+    return event;
+}
+void fitAndDraw(BenchEvent& event, const ErrorDrawSettings& draws, PhaseClock& clock) {
+    clock.start();
+    event.model.buildModel(benchInputs());
+    const FitOutcome outcome = event.fit();
+    const MeasuredNoise noise = measureNoise(event.frames, 100, EventKind::D, event.ranges, 0, 200);
+    clock.lap("fit_ms");
+    const ModelFitTest test = testModelFit(event.frames, 100, EventKind::D, event.ends, event.levels, event.model,
+                                           event.settings, outcome, noise, draws);
+    clock.lap("test_ms");
+    std::vector<double> colourTruths = {0.45, 0.65, 0.85};
+    if (test.fails()) colourTruths.assign(unknownColourSpread.begin(), unknownColourSpread.end());
+    const std::vector<DiffractionModel> colours = colourModels(event.model.inputs(), colourTruths, draws);
+    clock.lap("colours_ms");
+    const EdgeSmoothing edge = measureEdgeSmoothing(event.frames, 100, EventKind::D, event.ends, event.levels,
+                                                    event.model, event.settings, outcome, noise, 2.0, draws);
+    clock.lap("disks_ms");
+    DrawTruths truths{&edge};
+    if (test.fails() && test.drawnMean > 0 && edge.bestWindowChi2 > test.drawnLimit)
+        truths.noiseFactor = std::sqrt(edge.bestWindowChi2 / test.drawnMean);
+    const SimulatedErrors bars = simulateFitErrors(100, EventKind::D, event.ends, event.levels, event.model,
+                                                   event.settings, outcome, noise, draws, {}, colours, truths);
+    clock.lap("bars_ms");
+    const FalseAlarm alarm = falseAlarmProbability(event.frames, 100, EventKind::D, event.ranges, 0, 200, noise, draws);
+    clock.lap("alarm_ms");
+    benchmark::DoNotOptimize(bars.intervals[0].minusMs + alarm.probability);
+}
+
+// The event on state.range(0) threads; each stage's time, summed over the iterations, is shown
+// per event beside the whole.
+void BM_EventFitAndDraws(benchmark::State& state) {
+    BenchEvent event = eventOf(state.range(1) != 0);
     const ErrorDrawSettings draws = drawsOn(state);
-    // Each stage's time, summed over the iterations and shown per event beside the whole.
     PhaseClock clock;
-    for (auto _ : state) {
-        clock.start();
-        event.model.buildModel(benchInputs());
-        const FitOutcome outcome = event.fit();
-        const MeasuredNoise noise = measureNoise(event.frames, 100, EventKind::D, event.ranges, 0, 200);
-        clock.lap("fit_ms");
-        const ModelFitTest test = testModelFit(event.frames, 100, EventKind::D, event.ends, event.levels, event.model,
-                                               event.settings, outcome, noise, draws);
-        clock.lap("test_ms");
-        std::vector<double> colourTruths = {0.45, 0.65, 0.85};
-        if (test.fails()) colourTruths.assign(unknownColourSpread.begin(), unknownColourSpread.end());
-        const std::vector<DiffractionModel> colours = colourModels(event.model.inputs(), colourTruths, draws);
-        clock.lap("colours_ms");
-        const EdgeSmoothing edge = measureEdgeSmoothing(event.frames, 100, EventKind::D, event.ends, event.levels,
-                                                        event.model, event.settings, outcome, noise, 2.0, draws);
-        clock.lap("disks_ms");
-        DrawTruths truths{&edge};
-        if (test.fails() && test.drawnMean > 0 && edge.bestWindowChi2 > test.drawnLimit)
-            truths.noiseFactor = std::sqrt(edge.bestWindowChi2 / test.drawnMean);
-        const SimulatedErrors bars = simulateFitErrors(100, EventKind::D, event.ends, event.levels, event.model,
-                                                       event.settings, outcome, noise, draws, {}, colours, truths);
-        clock.lap("bars_ms");
-        const FalseAlarm alarm =
-            falseAlarmProbability(event.frames, 100, EventKind::D, event.ranges, 0, 200, noise, draws);
-        clock.lap("alarm_ms");
-        benchmark::DoNotOptimize(bars.intervals[0].minusMs + alarm.probability);
-    }
+    for (auto _ : state) fitAndDraw(event, draws, clock);
     clock.report(state);
 }
 BENCHMARK(BM_EventFitAndDraws)
@@ -235,6 +242,45 @@ BENCHMARK(BM_EventFitAndDraws)
     ->Iterations(3)
     ->ArgNames({"threads", "disk"})
     ->ArgsProduct({{1, 2, 0}, {0, 1}});
+
+// Two threads against one, side by side: this machine's speed wanders by a fifth between runs a
+// few seconds apart, so each iteration times the event on one thread and on two in turn (the
+// order alternating) and the speed-up is the median of the iterations' own ratios.
+void BM_EventTwoThreadsAgainstOne(benchmark::State& state) {
+    BenchEvent event = eventOf(state.range(0) != 0);
+    ErrorDrawSettings one, two;
+    one.threads = 1;
+    two.threads = 2;
+    std::vector<double> oneMs, twoMs, ratios;
+    const auto timed = [&](const ErrorDrawSettings& draws) {
+        PhaseClock clock;
+        const auto start = std::chrono::steady_clock::now();
+        fitAndDraw(event, draws, clock);
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (auto _ : state) {
+        double a = 0, b = 0;
+        if (oneMs.size() % 2 == 0) {
+            a = timed(one);
+            b = timed(two);
+        } else {
+            b = timed(two);
+            a = timed(one);
+        }
+        oneMs.push_back(a);
+        twoMs.push_back(b);
+        ratios.push_back(a / b);
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
+    state.counters["one_ms"] = median(oneMs);
+    state.counters["two_ms"] = median(twoMs);
+    state.counters["speedup"] = median(ratios);
+    state.counters["speedup_least"] = *std::min_element(ratios.begin(), ratios.end());
+}
+BENCHMARK(BM_EventTwoThreadsAgainstOne)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15)->ArgName("disk")->Arg(0)->Arg(1);
 
 // --find-events on a light curve of 20,000 frames (11 minutes at 29.97 fps): the likeliest drop
 // and the noise draws that tell whether it could be noise, on state.range(0) threads.
